@@ -1,0 +1,3 @@
+#include "net/Endpoint.h"
+
+int InitNetwork() { return 1; }

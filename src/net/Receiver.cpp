@@ -1,0 +1,5 @@
+#include "net/Receiver.h"
+
+bool StartReceiverThread(ReceiverSink&) { return true; }
+
+void StopReceiverThread() {}
