@@ -75,6 +75,12 @@ public:
     void TrayExit1Click();
     void TaskbarCreated();
 
+    // Notification steps after an incoming message of kind UM_USER_MSG or UM_USER_TO_MSG.
+    void AnimationStart();
+    void PopupStep(int message);
+    void SoundStep(int message);
+    void PlayAlert();
+
     // The application-level hook for the receiver thread's events; true when handled.
     bool HandleAppMessage(QEvent* event);
 
@@ -136,8 +142,6 @@ private:
     void CreateSeparators();
     void TrayStartup();
     void TrayShutdown();
-    void PopupStep();
-    void SoundStep();
 
     bool CreateDone = false;
     bool Closing = false;  // set once a close has been allowed and has completed

@@ -2,21 +2,13 @@
 #include <QListWidget>
 
 #include "app/ProgramState.h"
+#include "net/Discovery.h"
+#include "net/Roster.h"
 #include "ui/MainForm.h"
 
-void TMainForm::CreateSeparators() {
-    for (const char* label : {"--- Online ---", "--- Offline ---"}) {
-        auto entry = std::make_unique<UserEntry>();
-        entry->Name = label;
-        entry->Address = "0.0.0.0";
-        entry->Status = SeparatorStatus;
-        State.UserList->Append(std::move(entry));
-        ListBox1->addItem(QString::fromLatin1(label));
-    }
-    State.OnlineCount = 1;
-}
+void TMainForm::CreateSeparators() { ::CreateSeparators(*this); }
 
-void TMainForm::SearchTimer() {}
+void TMainForm::SearchTimer() { RefreshUserList(*this); }
 void TMainForm::SendMessageClick1() { SendMessageClick(2); }
 void TMainForm::SendMessageClick2() { SendMessageClick(1); }
 void TMainForm::SendMessageClick(int) {}

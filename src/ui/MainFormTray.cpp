@@ -15,7 +15,9 @@ void TMainForm::TrayRestore1Click() {}
 void TMainForm::TrayComp1DblClick() {}
 void TMainForm::TrayExit1Click() { close(); }
 void TMainForm::TaskbarCreated() {}
-void TMainForm::PopupStep() {}
-void TMainForm::SoundStep() {}
+void TMainForm::AnimationStart() {}
+void TMainForm::PopupStep(int) {}
+void TMainForm::SoundStep(int) {}
+void TMainForm::PlayAlert() {}
 void TMainForm::About1Click() {}
 void TMainForm::Info1Click() {}
