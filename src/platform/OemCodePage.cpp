@@ -73,9 +73,10 @@ public:
                 dstLeft = out.size() - used;
                 continue;
             }
-            // A character without a form in the target page, or a broken sequence:
-            // one '?' for the whole character.
-            const size_t skip = toOem_ ? Utf8SequenceLength(src, srcLeft) : 1;
+            // A character without a form in the target page, a broken sequence, or
+            // one cut off at the end: one '?' for the whole character.
+            const size_t skip =
+                errno == EINVAL ? srcLeft : (toOem_ ? Utf8SequenceLength(src, srcLeft) : 1);
             src += skip;
             srcLeft -= skip;
             if (dstLeft == 0) {
