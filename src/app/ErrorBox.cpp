@@ -8,7 +8,7 @@ namespace {
 
 // Used before the window system is up and in programs without a display.
 class StderrBoxes final : public BoxPresenter {
-public:
+  public:
     void ShowError(const std::string& text) override {
         std::fprintf(stderr, "Error: %s\n", text.c_str());
     }
@@ -30,8 +30,14 @@ void SetBoxPresenter(BoxPresenter* presenter) {
     gPresenter = presenter ? presenter : &gStderrBoxes;
 }
 
-BoxPresenter& Boxes() { return *gPresenter; }
+BoxPresenter& Boxes() {
+    return *gPresenter;
+}
 
-void ErrorBox(const std::string& text) { gPresenter->ShowError(text); }
+void ErrorBox(const std::string& text) {
+    gPresenter->ShowError(text);
+}
 
-void ResourceErrorBox(int32_t id) { ErrorBox(LoadResText(id)); }
+void ResourceErrorBox(int32_t id) {
+    ErrorBox(LoadResText(id));
+}

@@ -6,7 +6,7 @@
 // How the program's boxes reach the user. The Qt layer installs message boxes;
 // tests install a recorder so that nothing blocks.
 class BoxPresenter {
-public:
+  public:
     virtual ~BoxPresenter() = default;
     // A box without owner window: caption "Error", stop icon, one OK button.
     virtual void ShowError(const std::string& text) = 0;

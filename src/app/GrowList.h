@@ -13,7 +13,7 @@ inline constexpr int32_t NoIndex = 2147483647;
 // to the list only when the call succeeds; on NoIndex it stays with the caller.
 template <class T>
 class GrowList {
-public:
+  public:
     explicit GrowList(int32_t capacity) {
         if (capacity < 0) return;
         Items.reset(new (std::nothrow) Slot[static_cast<size_t>(capacity)]);
@@ -84,7 +84,7 @@ public:
         Count = 0;
     }
 
-private:
+  private:
     using Slot = std::unique_ptr<T>;
     std::unique_ptr<Slot[]> Items;
     [[maybe_unused]] int32_t ElemSize = static_cast<int32_t>(sizeof(T));

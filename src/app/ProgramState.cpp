@@ -3,7 +3,9 @@
 ProgramState State;
 
 namespace {
-void Release(std::string& text) { std::string().swap(text); }
+void Release(std::string& text) {
+    std::string().swap(text);
+}
 }  // namespace
 
 void InitState() {

@@ -59,10 +59,14 @@ std::unique_ptr<char[]> DupString(const char* text) {
     return copy;
 }
 
-std::unique_ptr<int16_t> NewShort(int16_t value) { return std::make_unique<int16_t>(value); }
+std::unique_ptr<int16_t> NewShort(int16_t value) {
+    return std::make_unique<int16_t>(value);
+}
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 }  // namespace
 
 void TrimBlanks(char* text) {

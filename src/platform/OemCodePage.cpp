@@ -38,7 +38,7 @@ int PageFromEnvironment() {
 // One converter per direction, page and thread: opening a converter costs more
 // than a short conversion.
 class Converter {
-public:
+  public:
     Converter(int page, bool toOem) : page_(page), toOem_(toOem) {
         const std::string oemName = "CP" + std::to_string(page);
         cd_ = toOem ? iconv_open(oemName.c_str(), "UTF-8") : iconv_open("UTF-8", oemName.c_str());
@@ -92,13 +92,16 @@ public:
         return out;
     }
 
-private:
+  private:
     static size_t Utf8SequenceLength(const char* p, size_t left) {
         const auto lead = static_cast<unsigned char>(*p);
         size_t n = 1;
-        if (lead >= 0xF0 && lead <= 0xF4) n = 4;
-        else if (lead >= 0xE0) n = 3;
-        else if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+        if (lead >= 0xF0 && lead <= 0xF4)
+            n = 4;
+        else if (lead >= 0xE0)
+            n = 3;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            n = 2;
         if (n > left) return 1;
         for (size_t k = 1; k < n; ++k) {
             if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) return 1;
@@ -145,7 +148,9 @@ int OemCodePage() {
     return fromEnvironment;
 }
 
-void SetOemCodePage(int codePage) { gForcedPage.store(codePage, std::memory_order_relaxed); }
+void SetOemCodePage(int codePage) {
+    gForcedPage.store(codePage, std::memory_order_relaxed);
+}
 
 std::string OemToChar(std::string_view oem) {
     if (IsPlainAscii(oem)) return std::string(oem);

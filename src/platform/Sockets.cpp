@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
-int WSAStartup(uint16_t) { return 0; }
+int WSAStartup(uint16_t) {
+    return 0;
+}
 
 void WSACleanup() {}
 

@@ -28,7 +28,9 @@ PostingReceiverSink gReceiverSink;
 
 }  // namespace
 
-TMainForm* MainFormWindow() { return gMainForm; }
+TMainForm* MainFormWindow() {
+    return gMainForm;
+}
 
 TMainForm::TMainForm() {
     // The window is reachable through the state record before its controls exist,

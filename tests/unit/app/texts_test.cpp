@@ -1,9 +1,9 @@
+#include "app/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "app/Texts.h"
 
 namespace {
 
@@ -65,14 +65,8 @@ TEST(Texts, TrimBlanksRemovesOnlyBlanksAndTabsAtBothEnds) {
         const char* out;
     };
     const Case cases[] = {
-        {" \t word \t", "word"},
-        {"  two words  ", "two words"},
-        {"\t\t", ""},
-        {"", ""},
-        {"text  \n", "text  \n"},
-        {"\ntext", "\ntext"},
-        {" \r\n ", "\r\n"},
-        {"x", "x"},
+        {" \t word \t", "word"},  {"  two words  ", "two words"}, {"\t\t", ""},       {"", ""},
+        {"text  \n", "text  \n"}, {"\ntext", "\ntext"},           {" \r\n ", "\r\n"}, {"x", "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -7,7 +7,7 @@
 namespace {
 
 class OemCodePageTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SetOemCodePage(0); }
 };
 
@@ -39,12 +39,12 @@ TEST_F(OemCodePageTest, CharactersWithoutAnOemFormBecomeQuestionMarks) {
         const char* oem;
     };
     const Case cases[] = {
-        {437, "\u20ac5", "?5"},                  // euro sign
-        {437, "a\U0001F600b", "a?b"},            // a character outside the basic plane
-        {850, "\u0416x", "?x"},                  // Cyrillic in a Western page
-        {866, "\u00e9\u0416", "?\x86"},          // Latin accent in the Cyrillic page
+        {437, "\u20ac5", "?5"},                   // euro sign
+        {437, "a\U0001F600b", "a?b"},             // a character outside the basic plane
+        {850, "\u0416x", "?x"},                   // Cyrillic in a Western page
+        {866, "\u00e9\u0416", "?\x86"},           // Latin accent in the Cyrillic page
         {437, "bad\xff\xfe utf8", "bad?? utf8"},  // bytes that are not UTF-8
-        {437, "cut \xe2\x82", "cut ?"},          // a sequence cut at the end
+        {437, "cut \xe2\x82", "cut ?"},           // a sequence cut at the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.oem);
@@ -81,10 +81,11 @@ TEST_F(OemCodePageTest, PageFollowsTheLocaleLanguage) {
         int page;
     };
     const Case cases[] = {
-        {"C", 437},          {"POSIX", 437},   {"", 437},           {"en_US.UTF-8", 437},
-        {"de_DE.UTF-8", 850}, {"fr_FR", 850},  {"pl_PL.UTF-8", 852}, {"ru_RU.UTF-8", 866},
-        {"uk_UA", 866},      {"el_GR", 737},   {"lt_LT", 775},      {"tr_TR", 857},
-        {"he_IL", 862},      {"ja_JP", 437},
+        {"C", 437},           {"POSIX", 437},       {"", 437},
+        {"en_US.UTF-8", 437}, {"de_DE.UTF-8", 850}, {"fr_FR", 850},
+        {"pl_PL.UTF-8", 852}, {"ru_RU.UTF-8", 866}, {"uk_UA", 866},
+        {"el_GR", 737},       {"lt_LT", 775},       {"tr_TR", 857},
+        {"he_IL", 862},       {"ja_JP", 437},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

@@ -1,0 +1,113 @@
+// The main window's life: creation, the close query and close, and the end of the
+// desktop session.
+#include <QApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QtTest>
+
+#include "app/ProgramState.h"
+#include "app/Texts.h"
+#include "support/ProgramFixture.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePane.h"
+
+class LifecycleTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void createLeavesBannerAndSeparators() {
+        ProgramFixture program;
+        TMainForm& form = program.Form();
+        QVERIFY(form.IsCreateDone());
+        QCOMPARE(form.Memo1->LineCount(), 1);
+        QCOMPARE(form.Memo1->Line(0).toStdString(), LoadResText(71));
+        QCOMPARE(form.ListBox1->count(), 2);
+        QCOMPARE(form.ListBox1->item(0)->text(), QStringLiteral("--- Online ---"));
+        QCOMPARE(form.ListBox1->item(1)->text(), QStringLiteral("--- Offline ---"));
+        QCOMPARE(State.OnlineCount, int16_t{1});
+        // The first refresh has run.
+        QCOMPARE(State.RefreshCount.load(), 1u);
+    }
+
+    void closeQueryTable_data() {
+        QTest::addColumn<int>("everlasting");
+        QTest::addColumn<int>("confirmQuit");
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("plain close") << 0 << 0 << true << true << false;
+        QTest::newRow("everlasting refuses silently") << 1 << 0 << true << false << false;
+        QTest::newRow("everlasting wins over confirm") << 1 << 1 << true << false << false;
+        QTest::newRow("confirm answered yes") << 0 << 1 << true << true << true;
+        QTest::newRow("confirm answered no") << 0 << 1 << false << false << true;
+    }
+
+    void closeQueryTable() {
+        QFETCH(int, everlasting);
+        QFETCH(int, confirmQuit);
+        QFETCH(bool, answerYes);
+        QFETCH(bool, closes);
+        QFETCH(bool, asks);
+        ProgramFixture program;
+        State.Everlasting = everlasting;
+        State.ConfirmQuit = confirmQuit;
+        program.boxes.answerYes = answerYes;
+        TMainForm& form = program.Form();
+        form.show();
+        QCOMPARE(form.close(), closes);
+        QCOMPARE(form.isVisible(), !closes);
+        if (asks) {
+            QCOMPARE(program.boxes.shown.size(), size_t{1});
+            QCOMPARE(program.boxes.shown[0].kind, std::string("question"));
+            QCOMPARE(program.boxes.shown[0].text,
+                     std::string("Are you sure you want to exit Vostel?"));
+            QCOMPARE(program.boxes.shown[0].caption, std::string("Question"));
+        } else {
+            QVERIFY(program.boxes.shown.empty());
+        }
+    }
+
+    void sessionEndOverridesEverlastingAndConfirm() {
+        ProgramFixture program;
+        State.Everlasting = 1;
+        State.ConfirmQuit = 1;
+        program.boxes.answerYes = false;
+        TMainForm& form = program.Form();
+        QVERIFY(form.QueryEndSession());
+        QCOMPARE(State.Everlasting, 0);
+        QCOMPARE(State.ConfirmQuit, 0);
+        QVERIFY(program.boxes.shown.empty());
+    }
+
+    void sessionEndWritesNoSettings() {
+        ProgramFixture program("[Main]\nUserName=Mira\n");
+        TMainForm& form = program.Form();
+        const QFileInfo before(QString::fromStdString(program.IniPath()));
+        const QByteArray original = [&] {
+            QFile file(before.filePath());
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        State.Status = 2;
+        form.EndSession();
+        QVERIFY(!State.ThreadStarted);
+        QFile after(before.filePath());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), original);
+    }
+
+    void normalCloseWritesSettings() {
+        ProgramFixture program("[Main]\nUserName=Mira\n");
+        TMainForm& form = program.Form();
+        form.show();
+        State.Status = 1;
+        QVERIFY(form.close());
+        QFile after(QString::fromStdString(program.IniPath()));
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        const QByteArray text = after.readAll();
+        QVERIFY2(text.contains("Status=1"), text.constData());
+    }
+};
+
+QTEST_MAIN(LifecycleTest)
+#include "lifecycle_test.moc"
