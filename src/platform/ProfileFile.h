@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Initialisation files ("[Section]" lines, then "Key=Value" lines) read and written
+// the way the Windows profile functions do, so that a file edited by hand on either
+// system means the same on both. Section and key names match without regard to the
+// case of A to Z; the first matching section and, inside it, the first matching key
+// count. Lines starting with ';' are comments. LF and CRLF line ends are both read.
+
+// The longest value a read gives (the Windows functions read into 2048 bytes).
+inline constexpr size_t ProfileValueMax = 2047;
+
+// The value of key in section: the text after the first '=' with the blanks around it
+// and one pair of enclosing single or double quotes removed, at most ProfileValueMax
+// bytes. A key present with an empty value gives the empty text; a missing key,
+// section or file (or one that cannot be read) gives defaultText.
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultText, const std::string& path);
+
+// The names of the keys of section in file order, each once (in its first spelling);
+// empty when the section or the file is missing.
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& path);
+
+// Sets key in section to value. The value replaces the old one on the key's own line;
+// a missing key is added after the last key of its section, a missing section at the
+// end of the file, and a missing file is created. Every other line stays byte for
+// byte, and new lines take the file's own line end (LF for a new file). A value that
+// would not read back as itself (blanks at its ends, enclosing quotes) is written in
+// double quotes. The file is replaced as a whole, so a failure leaves it as it was.
+// Returns false when the file cannot be written (or is write-protected, or the value
+// holds a line break or a NUL byte); GetLastError then tells why.
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::string& path);
