@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,17 @@
 // The UDP calls of the original socket library over POSIX sockets. Every failing
 // call returns a negative value and leaves the Windows code of the failure in
 // WSAGetLastError().
+
+// htons and ntohs: a port between host and network byte order.
+constexpr uint16_t Htons(uint16_t port) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<uint16_t>((port >> 8) | (port << 8));
+    }
+    return port;
+}
+constexpr uint16_t Ntohs(uint16_t port) {
+    return Htons(port);
+}
 
 // The far end of a datagram; both fields in network byte order.
 struct PeerAddress {
