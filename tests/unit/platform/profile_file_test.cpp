@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ProfileFile.h"
+#include "platform/WinError.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProfileFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vostel_profile_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
+        Path = (Dir / "vostel.ini").string();
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    void Put(const std::string& text) const {
+        std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::string Contents() const {
+        std::ifstream in(Path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<std::string> DirEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path Dir;
+    std::string Path;
+};
+
+TEST_F(ProfileFileTest, ReadsValuesLikeTheWindowsFunctions) {
+    const std::string longValue(3000, 'a');
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;  // nullopt: no file at all
+        const char* section;
+        const char* key;
+        std::string expected;  // the default is always "dflt"
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, "Main", "UserName", "dflt"},
+        {"plain", "[Main]\nUserName=Bob\n", "Main", "UserName", "Bob"},
+        {"names in other case", "[mAIN]\nusername=Bob\n", "Main", "UserName", "Bob"},
+        {"blanks around everything", "  [ Main ]  \n \t UserName \t=  Bob Smith \t\n", "Main",
+         "UserName", "Bob Smith"},
+        {"value after the first =", "[Main]\nKey=a=b\n", "Main", "Key", "a=b"},
+        {"double quotes", "[Main]\nKey=\"  spaced  \"\n", "Main", "Key", "  spaced  "},
+        {"single quotes", "[Main]\nKey= 'x' \n", "Main", "Key", "x"},
+        {"only one pair of quotes", "[Main]\nKey=\"\"x\"\"\n", "Main", "Key", "\"x\""},
+        {"unmatched quotes stay", "[Main]\nKey=\"x'\n", "Main", "Key", "\"x'"},
+        {"a lone quote stays", "[Main]\nKey=\"\n", "Main", "Key", "\""},
+        {"empty quotes", "[Main]\nKey=\"\"\n", "Main", "Key", ""},
+        {"present but empty", "[Main]\nKey=\n", "Main", "Key", ""},
+        {"present, blanks only", "[Main]\nKey=  \t\n", "Main", "Key", ""},
+        {"missing key", "[Main]\nOther=1\n", "Main", "Key", "dflt"},
+        {"key of another section", "[Main]\n[Fonts]\nKey=1\n", "Main", "Key", "dflt"},
+        {"missing section", "[Fonts]\nKey=1\n", "Main", "Key", "dflt"},
+        {"key before any section", "Key=1\n[Main]\n", "Main", "Key", "dflt"},
+        {"line without =", "[Main]\nKey\n", "Main", "Key", "dflt"},
+        {"commented key", "[Main]\n ;Key=old\nKey=new\n", "Main", "Key", "new"},
+        {"only commented", "[Main]\n; Key=old\n", "Main", "Key", "dflt"},
+        {"first of two keys", "[Main]\nKey=1\nkey=2\n", "Main", "Key", "1"},
+        {"first of two sections", "[Main]\nKey=1\n[x]\n[MAIN]\nKey=2\nMore=3\n", "Main", "More",
+         "dflt"},
+        {"CRLF", "[Main]\r\nKey=v \r\nNext=w\r\n", "Main", "Key", "v"},
+        {"CRLF, last key", "[Main]\r\nKey=v\r\n", "Main", "Key", "v"},
+        {"no final line end", "[Main]\nKey=v", "Main", "Key", "v"},
+        {"byte-order mark", "\xEF\xBB\xBF[Main]\nKey=v\n", "Main", "Key", "v"},
+        {"cut to 2047 bytes", "[Main]\nKey=" + longValue + "\n", "Main", "Key",
+         std::string(2047, 'a')},
+        {"NUL ends the value", std::string("[Main]\nKey=ab\0cd\n", 17), "Main", "Key", "ab"},
+        {"high bytes kept", "[Main]\nKey=\x8e\x99\xe1\n", "Main", "Key", "\x8e\x99\xe1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Path);
+        if (c.file) Put(*c.file);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", Path), c.expected);
+    }
+}
+
+TEST_F(ProfileFileTest, DefaultIsCutLikeAValueAndADirectoryReadsAsMissing) {
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", std::string(3000, 'd'), Path),
+              std::string(2047, 'd'));
+    fs::create_directory(Path);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "dflt", Path), "dflt");
+    EXPECT_TRUE(GetPrivateProfileKeys("Main", Path).empty());
+}
+
+TEST_F(ProfileFileTest, ListsTheKeysOfTheFirstSectionOnce) {
+    Put("[Hosts]\nHosts=2\n; "
+        "Host9=x\nHost1=b\nhost0=a\nHOST1=c\njunk\n[Main]\nx=1\n[hosts]\nHost7=z\n");
+    EXPECT_EQ(GetPrivateProfileKeys("HOSTS", Path),
+              (std::vector<std::string>{"Hosts", "Host1", "host0"}));
+    EXPECT_TRUE(GetPrivateProfileKeys("Fonts", Path).empty());
+}
+
+TEST_F(ProfileFileTest, WritesInPlaceAndKeepsEveryOtherLine) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> before;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"creates a missing file", std::nullopt, "Main", "Key", "v", "[Main]\nKey=v\n"},
+        {"replaces the value on its own line", "; top\n[Main]\nOther=1\n  key = old  \nTail=2\n",
+         "Main", "Key", "new", "; top\n[Main]\nOther=1\n  key = new\nTail=2\n"},
+        {"keeps the spelling of the names", "[main]\nUSERNAME=a\n", "Main", "UserName", "b",
+         "[main]\nUSERNAME=b\n"},
+        {"replaces an empty value", "[Main]\nKey=\nx=1\n", "Main", "Key", "v",
+         "[Main]\nKey=v\nx=1\n"},
+        {"adds a key after the last key of its section",
+         "[Main]\nA=1\n; note\n\n; hosts follow\n[Hosts]\nH=1\n", "Main", "B", "2",
+         "[Main]\nA=1\nB=2\n; note\n\n; hosts follow\n[Hosts]\nH=1\n"},
+        {"adds a key to a section without keys", "[Main]\n[Hosts]\n", "Main", "B", "2",
+         "[Main]\nB=2\n[Hosts]\n"},
+        {"adds to the first of two sections", "[Main]\nA=1\n[main]\nB=1\n", "Main", "B", "2",
+         "[Main]\nA=1\nB=2\n[main]\nB=1\n"},
+        {"ends an unended last line", "[Main]\nA=1", "Main", "B", "2", "[Main]\nA=1\nB=2\n"},
+        {"adds a missing section at the end", "[Main]\nA=1\n", "Fonts", "Facename", "X",
+         "[Main]\nA=1\n\n[Fonts]\nFacename=X\n"},
+        {"no second blank line", "[Main]\nA=1\n\n", "Fonts", "Facename", "X",
+         "[Main]\nA=1\n\n[Fonts]\nFacename=X\n"},
+        {"a new section after an unended line", "[Main]\nA=1", "Fonts", "Facename", "X",
+         "[Main]\nA=1\n\n[Fonts]\nFacename=X\n"},
+        {"keeps CRLF when replacing", "[Main]\r\nA=1\r\nB=2\r\n", "Main", "A", "5",
+         "[Main]\r\nA=5\r\nB=2\r\n"},
+        {"new key takes CRLF", "[Main]\r\nA=1\r\n", "Main", "B", "2", "[Main]\r\nA=1\r\nB=2\r\n"},
+        {"new section takes CRLF", "[Main]\r\nA=1\r\n", "S", "k", "v",
+         "[Main]\r\nA=1\r\n\r\n[S]\r\nk=v\r\n"},
+        {"a lone CR at the end", "[Main]\r\nA=1\r", "Main", "B", "2", "[Main]\r\nA=1\r\nB=2\r\n"},
+        {"keeps the byte-order mark", "\xEF\xBB\xBF[Main]\nA=1\n", "Main", "A", "2",
+         "\xEF\xBB\xBF[Main]\nA=2\n"},
+        {"empty value", "[Main]\nA=1\n", "Main", "A", "", "[Main]\nA=\n"},
+        {"blanks at the ends are quoted", "[Main]\nA=1\n", "Main", "A", " x ",
+         "[Main]\nA=\" x \"\n"},
+        {"enclosing quotes are quoted", "[Main]\nA=1\n", "Main", "A", "'q'", "[Main]\nA=\"'q'\"\n"},
+        {"inner blanks and quotes are not", "[Main]\nA=1\n", "Main", "A", "a \"b\" c'",
+         "[Main]\nA=a \"b\" c'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Path);
+        if (c.before) Put(*c.before);
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, Path));
+        EXPECT_EQ(Contents(), c.after);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", Path), c.value);
+    }
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"vostel.ini"});
+}
+
+TEST_F(ProfileFileTest, WrittenValuesReadBackUnchanged) {
+    const char* values[] = {
+        "",      " ",    "x",   " lead",           "trail\t",         "\"",      "''",
+        "\"a\"", "'a\"", "a=b", "; not a comment", "[not a section]", "\x80\xff"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(WritePrivateProfileString("Main", "Key", value, Path));
+        EXPECT_EQ(GetPrivateProfileString("Main", "Key", "dflt", Path), value);
+    }
+}
+
+TEST_F(ProfileFileTest, FailedWritesChangeNothing) {
+    // A directory in the file's place: root cannot write it either.
+    fs::create_directory(Path);
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "v", Path));
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_TRUE(fs::is_directory(Path));
+    EXPECT_TRUE(fs::is_empty(Path));
+    fs::remove(Path);
+
+    // A folder that does not exist.
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "v", (Dir / "none" / "x.ini").string()));
+
+    // A line break in a value would make a line of its own.
+    Put("[Main]\nKey=old\n");
+    const char* broken[] = {"a\nOther=1", "a\rb", "\n"};
+    for (const char* value : broken) {
+        EXPECT_FALSE(WritePrivateProfileString("Main", "Key", value, Path));
+    }
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", std::string("a\0b", 3), Path));
+    EXPECT_FALSE(WritePrivateProfileString("Main", "K\ney", "v", Path));
+    EXPECT_EQ(Contents(), "[Main]\nKey=old\n");
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"vostel.ini"});
+}
+
+TEST_F(ProfileFileTest, AWriteThatRunsOutOfSpaceLeavesTheOldFile) {
+    const std::string before = "; keep\n[Main]\nKey=old\n";
+    Put(before);
+    // A file-size limit binds root too; the signal it raises is turned into EFBIG.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = WritePrivateProfileString("Main", "Key", std::string(10000, 'v'), Path);
+    const bool fresh = WritePrivateProfileString("Main", "Key", std::string(10000, 'v'),
+                                                 (Dir / "new.ini").string());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(fresh);
+    EXPECT_EQ(Contents(), before);
+    // Neither a half-written copy nor a half-made new file is left behind.
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"vostel.ini"});
+}
+
+TEST_F(ProfileFileTest, KeepsModeAndLinks) {
+    const std::string target = (Dir / "real.ini").string();
+    {
+        std::ofstream out(target);
+        out << "[Main]\nKey=old\n";
+    }
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    fs::create_symlink("real.ini", Path);
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "new", Path));
+    EXPECT_TRUE(fs::is_symlink(Path));
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", target), "new");
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileFileTest, WriteProtectedFileIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    Put("[Main]\nKey=old\n");
+    ASSERT_EQ(chmod(Path.c_str(), 0444), 0);
+    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "new", Path));
+    EXPECT_EQ(GetLastError(), 5u);
+    EXPECT_EQ(Contents(), "[Main]\nKey=old\n");
+}
+
+}  // namespace
