@@ -1,5 +1,32 @@
 #include "net/Discovery.h"
 
 #include "app/ProgramState.h"
+#include "net/Datagram.h"
+#include "net/PeerPort.h"
+#include "net/Roster.h"
+#include "platform/Resolver.h"
+#include "platform/UdpSocket.h"
 
-void RefreshUserList(ChatView&) { State.RefreshCount.fetch_add(1); }
+void RefreshUserList(ChatView& view) {
+    // Expiry: a user goes at the first refresh that starts with the count at its
+    // LastSeen + 3 or more; the separators stay whatever their stamp.
+    const uint32_t count = State.RefreshCount.load();
+    int32_t i = 0;
+    while (i < State.UserList->GetCount()) {
+        const UserEntry* entry = State.UserList->GetAt(i);
+        if (entry->LastSeen + 3u > count || entry->Status == SeparatorStatus) {
+            ++i;
+            continue;
+        }
+        view.ShowLine(entry->Name, "has disconnected", "");
+        RemoveUserAt(view, i);
+    }
+
+    const std::string query = BuildQueryUserId();
+    for (int32_t h = 0; h < State.HostList->GetCount(); ++h) {
+        const HostEntry* host = State.HostList->GetAt(h);
+        const PeerAddress to{InetAddr(host->Address), PeerPort(State.Port)};
+        SendTo(State.Socket, query.data(), query.size(), to);
+    }
+    State.RefreshCount.fetch_add(1);
+}

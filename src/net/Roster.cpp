@@ -1,6 +1,45 @@
 #include "net/Roster.h"
 
 #include "app/ProgramState.h"
+#include "platform/OemCodePage.h"
+
+namespace {
+
+// Names and addresses match whatever the case of the ASCII letters; every other
+// byte, OEM letters included, must be equal.
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
+    }
+    return true;
+}
+
+bool AwayOrDnd(int16_t status) {
+    return status == 1 || status == 2;
+}
+
+int32_t FindUser(const UserEntry& reply) {
+    const int32_t count = State.UserList->GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const UserEntry* entry = State.UserList->GetAt(i);
+        if (SameIgnoringAsciiCase(entry->Name, reply.Name) &&
+            SameIgnoringAsciiCase(entry->Address, reply.Address)) {
+            return i;
+        }
+    }
+    return NoIndex;
+}
+
+void AnnounceCount(ChatView& view) {
+    if (State.EnableMonitor != 0) view.UpdateTrayHint(State.UserList->GetCount());
+}
+
+}  // namespace
 
 void CreateSeparators(ChatView& view) {
     for (const char* label : {"--- Online ---", "--- Offline ---"}) {
@@ -15,6 +54,42 @@ void CreateSeparators(ChatView& view) {
     State.OnlineCount = 1;
 }
 
-void HandleUserId(ChatView&, std::unique_ptr<UserEntry>) {}
+void HandleUserId(ChatView& view, std::unique_ptr<UserEntry> entry) {
+    const int32_t found = FindUser(*entry);
+    if (found != NoIndex) {
+        UserEntry* known = State.UserList->GetAt(found);
+        if (known->Status == entry->Status ||
+            (AwayOrDnd(known->Status) && AwayOrDnd(entry->Status))) {
+            // Still in its group: only the stamp and the status word change. One
+            // more than the count, so a confirmed user outlives a new one by a refresh.
+            known->LastSeen = State.RefreshCount.load() + 1;
+            known->Status = entry->Status;
+            return;
+        }
+        // Crossing between the groups (or to or from an unknown status) replaces
+        // the entry, which then takes the reply's name, system and information.
+        RemoveUserAt(view, found);
+    }
 
-void RemoveUserAt(ChatView&, int32_t) {}
+    int32_t position;
+    if (entry->Status == 0) {
+        position = 1;
+    } else {
+        position = State.OnlineCount + 1;
+    }
+    const std::string name = entry->Name;
+    if (State.UserList->InsertAt(position, std::move(entry)) == NoIndex) return;
+    if (position == 1) ++State.OnlineCount;
+    view.ShowLine(name, "has connected", "");
+    view.InsertRosterRow(position, OemToChar(name));
+    AnnounceCount(view);
+}
+
+void RemoveUserAt(ChatView& view, int32_t index) {
+    const UserEntry* entry = State.UserList->GetAt(index);
+    if (entry == nullptr) return;
+    if (entry->Status == 0) --State.OnlineCount;
+    State.UserList->RemoveAt(index);
+    view.DeleteRosterRow(index);
+    AnnounceCount(view);
+}
