@@ -61,6 +61,8 @@ public:
     bool Edit1KeyDown(int key, Qt::KeyboardModifiers shift);
 
     // Discovery and sending.
+    // The roster's hint follows the pointer: the address of the row under it.
+    void ListBox1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void SearchTimer();
     void SendMessageClick1();
     void SendMessageClick2();
