@@ -1,24 +1,111 @@
 // The roster list, the refresh, sending and the input history.
+#include <QCursor>
+#include <QEvent>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QToolTip>
 
 #include "app/ProgramState.h"
 #include "net/Discovery.h"
 #include "net/Roster.h"
+#include "net/Sending.h"
 #include "ui/MainForm.h"
+#include "ui/core/InputHistory.h"
 
-void TMainForm::CreateSeparators() { ::CreateSeparators(*this); }
+namespace {
 
-void TMainForm::SearchTimer() { RefreshUserList(*this); }
-void TMainForm::SendMessageClick1() { SendMessageClick(2); }
-void TMainForm::SendMessageClick2() { SendMessageClick(1); }
-void TMainForm::SendMessageClick(int) {}
-bool TMainForm::Edit1KeyDown(int, Qt::KeyboardModifiers) { return false; }
+// The roster's pointer handler for the hint. The list box reports mouse moves
+// without a button only with tracking on, which the handler switches on.
+class RosterMouseFilter final : public QObject {
+  public:
+    explicit RosterMouseFilter(TMainForm* form) : QObject(form), Form(form) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Form->ListBox1->viewport() && event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            Form->ListBox1MouseMove(mouse->modifiers(), at.x(), at.y());
+        }
+        return false;
+    }
+
+  private:
+    TMainForm* Form;
+};
+
+// The recall keys as virtual-key codes; no other key matters to the input line.
+int VirtualKey(int qtKey) {
+    if (qtKey == Qt::Key_Up) return VK_UP;
+    if (qtKey == Qt::Key_Down) return VK_DOWN;
+    return 0;
+}
+
+}  // namespace
+
+void TMainForm::CreateSeparators() {
+    ::CreateSeparators(*this);
+    // The roster's hint handler comes with the roster itself.
+    if (findChild<RosterMouseFilter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+        ListBox1->viewport()->setMouseTracking(true);
+        ListBox1->viewport()->installEventFilter(new RosterMouseFilter(this));
+    }
+}
+
+void TMainForm::SearchTimer() {
+    RefreshUserList(*this);
+}
+
+void TMainForm::SendMessageClick1() {
+    SendMessageClick(SendModeAll);
+}
+void TMainForm::SendMessageClick2() {
+    SendMessageClick(SendModeSelected);
+}
+
+void TMainForm::SendMessageClick(int mode) {
+    const std::string input = Edit1->text().toStdString();
+    switch (SendInputLine(*this, mode, input)) {
+        case InputLineAfterSend::Untouched:
+            return;
+        case InputLineAfterSend::ClearAndFocus:
+            Edit1->clear();
+            [[fallthrough]];
+        case InputLineAfterSend::Focus:
+            Edit1->setFocus();
+            return;
+    }
+}
+
+bool TMainForm::Edit1KeyDown(int key, Qt::KeyboardModifiers) {
+    // Up and Down recall whatever modifiers are held. The key is never taken: the
+    // input line still gets it, with the caret at the end of the recalled text.
+    const std::optional<std::string> recalled = HistoryKeyDown(VirtualKey(key));
+    if (recalled) Edit1->setText(QString::fromStdString(*recalled));
+    return false;
+}
+
+void TMainForm::ListBox1MouseMove(Qt::KeyboardModifiers, int x, int y) {
+    // Only existing rows count: below the last one the general hint comes back.
+    const QListWidgetItem* item = ListBox1->itemAt(x, y);
+    const UserEntry* entry = item ? State.UserList->GetAt(ListBox1->row(item)) : nullptr;
+    const QString hint =
+        entry ? QString::fromStdString(entry->Address) : QStringLiteral("List of users");
+    if (hint == ListBox1->toolTip()) return;
+    ListBox1->setToolTip(hint);
+    // A hint already on screen follows at once.
+    if (QToolTip::isVisible()) QToolTip::showText(QCursor::pos(), hint, ListBox1);
+    ListBox1->update();
+}
 
 void TMainForm::InsertRosterRow(int32_t index, const std::string& windowText) {
     ListBox1->insertItem(index, QString::fromStdString(windowText));
 }
 
-void TMainForm::DeleteRosterRow(int32_t index) { delete ListBox1->takeItem(index); }
+void TMainForm::DeleteRosterRow(int32_t index) {
+    delete ListBox1->takeItem(index);
+}
 
 bool TMainForm::IsRosterRowSelected(int32_t index) const {
     const QListWidgetItem* item = ListBox1->item(index);
