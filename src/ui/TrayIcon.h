@@ -4,35 +4,85 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <functional>
 
 class QMenu;
+class QTimer;
+class QDBusServiceWatcher;
 
 // The notification-area icon with the properties the program uses. It keeps its
-// state whether or not a tray host exists.
+// state whether or not a tray host exists, so the program behaves the same with
+// and without one. While the icon is active it watches for a tray host to come
+// (back): a StatusNotifierWatcher appearing on the session bus, or, on X11, a
+// system tray manager appearing; OnHostRestart then runs.
 class TrayIcon : public QObject {
     Q_OBJECT
 
-public:
-    explicit TrayIcon(QObject* parent = nullptr);
+  public:
+    static constexpr int DefaultInterval = 150;  // ms between two animation frames
+    static constexpr int HostPollInterval = 1000;
 
+    explicit TrayIcon(QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    // True while the icon is meant to be in the notification area.
     bool Active() const { return active_; }
     void SetActive(bool active);
+    // While false the icon ignores the mouse: no menu, no double click.
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetEnabled(bool enabled);
+    // The still image, shown while not animated.
+    QIcon Icon() const { return icon_; }
+    void SetIcon(const QIcon& icon);
+    // The animation frames, shown in order and then from the first again.
+    QList<QIcon> Icons() const { return icons_; }
+    void SetIcons(const QList<QIcon>& icons);
+    int Interval() const { return interval_; }
+    void SetInterval(int milliseconds);
+    // True while the frames are shown in turn. Setting it again changes nothing.
     bool Animated() const { return animated_; }
-    void SetAnimated(bool animated) { animated_ = animated; }
+    void SetAnimated(bool animated);
+    // The tool tip.
     QString Hint() const { return hint_; }
-    void SetHint(const QString& hint) { hint_ = hint; }
-    int Interval() const { return 150; }
-    void SetPopupMenu(QMenu* menu) { menu_ = menu; }
+    void SetHint(const QString& hint);
+    void SetPopupMenu(QMenu* menu);
     QMenu* PopupMenu() const { return menu_; }
-    std::function<void()> OnDblClick;
 
-private:
+    // The frame on show: -1 for the still image, else an index into Icons.
+    int CurrentFrame() const { return frame_; }
+    // True when a tray host shows the icon at this moment.
+    bool Shown() const;
+
+    std::function<void()> OnDblClick;
+    // Runs when a tray host appears after the icon was activated.
+    std::function<void()> OnHostRestart;
+
+  private:
+    void ShowCurrentImage();
+    void NextFrame();
+    void Activated(QSystemTrayIcon::ActivationReason reason);
+    void HostRegistered();
+    void HostUnregistered();
+    void PollHost();
+    bool StatusNotifierHostPresent() const;
+
     bool active_ = false;
     bool enabled_ = false;
     bool animated_ = false;
+    int interval_ = DefaultInterval;
+    int frame_ = -1;
+    QIcon icon_;
+    QList<QIcon> icons_;
     QString hint_;
     QMenu* menu_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QTimer* frameTimer_ = nullptr;
+    QTimer* hostPoll_ = nullptr;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    // What the watchers last saw, so that one host coming up runs OnHostRestart once.
+    bool hostPresent_ = false;
+    // Set when the icon is served over D-Bus, whose hosts report a single activation
+    // and never a double click.
+    bool statusNotifier_ = false;
 };

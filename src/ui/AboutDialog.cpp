@@ -1,0 +1,105 @@
+#include "ui/AboutDialog.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/InfoDialog.h"
+
+TAboutDlg* AboutDlg = nullptr;
+
+namespace {
+
+// The layout's pixels are meant for 120 pixels per inch.
+double LayoutScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+    return dpi / 120.0;
+}
+
+QLabel* MakeText(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+QFont LayoutFont(const char* family, int height, bool bold, double scale) {
+    QFont font{QString::fromLatin1(family)};
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(height * scale))));
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace
+
+TAboutDlg::TAboutDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("AboutDlg"));
+    setWindowTitle(QStringLiteral("About"));
+    const double scale = LayoutScale();
+    const auto px = [scale](int value) { return static_cast<int>(std::lround(value * scale)); };
+    const auto place = [&px](QWidget* widget, int left, int top, int width, int height) {
+        widget->setGeometry(px(left), px(top), px(width), px(height));
+    };
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::Box);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    place(Bevel1, 12, 12, 365, 177);
+
+    StaticText1 = MakeText(this, "StaticText1", QStringLiteral("Vostel v1.6"));
+    StaticText1->setFont(LayoutFont("Times New Roman", 22, true, scale));
+    place(StaticText1, 14, 14, 361, 29);
+
+    StaticText2 =
+        MakeText(this, "StaticText2", QStringLiteral("32-bit Multithreaded Chat for Windows"));
+    StaticText2->setFont(LayoutFont("Times New Roman", 18, true, scale));
+    place(StaticText2, 14, 44, 361, 24);
+
+    StaticText3 = MakeText(this, "StaticText3", QStringLiteral("Thank you for selecting Vostel !"));
+    StaticText3->setFont(LayoutFont("System", 13, false, scale));
+    QPalette navy = StaticText3->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    StaticText3->setPalette(navy);
+    place(StaticText3, 14, 74, 361, 24);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    place(OKBtn, 151, 106, 93, 30);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    StaticText4 = MakeText(this, "StaticText4",
+                           QStringLiteral("Copyright (C) the Vostel developers. Free to use."));
+    place(StaticText4, 14, 144, 361, 20);
+    StaticText5 = MakeText(this, "StaticText5",
+                           QStringLiteral("Questions and reports: the Vostel project pages"));
+    place(StaticText5, 14, 166, 361, 20);
+
+    // The OK button comes first in the tab order and so has the focus; the texts
+    // take no focus.
+    OKBtn->setFocus();
+    setFixedSize(px(389), px(201));
+    PlaceOverOwner(this, owner);
+}
+
+void TAboutDlg::showEvent(QShowEvent* event) {
+    // The box opens in the middle of the screen, wherever its owner is, never with
+    // its top-left corner off the screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->geometry();
+        const QSize outer = OuterSize(this);
+        move(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
+             std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
+    }
+    QDialog::showEvent(event);
+}
