@@ -185,6 +185,20 @@ TEST_F(ProfileFileTest, WrittenValuesReadBackUnchanged) {
     }
 }
 
+TEST_F(ProfileFileTest, AnUnchangedValueLeavesTheFileAlone) {
+    Put("[Main]\r\nKey = \"v\"  \r\n");
+    // The same value in another form is written in the plain form.
+    EXPECT_TRUE(WritePrivateProfileString("MAIN", "key", "v", Path));
+    EXPECT_EQ(Contents(), "[Main]\r\nKey = v\r\n");
+    struct stat again {};
+    ASSERT_EQ(stat(Path.c_str(), &again), 0);
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "v", Path));
+    struct stat after {};
+    ASSERT_EQ(stat(Path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, again.st_ino);
+    EXPECT_EQ(Contents(), "[Main]\r\nKey = v\r\n");
+}
+
 TEST_F(ProfileFileTest, FailedWritesChangeNothing) {
     // A directory in the file's place: root cannot write it either.
     fs::create_directory(Path);
