@@ -2,8 +2,10 @@
 
 #include <sys/utsname.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,7 +32,11 @@ void FillVersionInfo(OSVERSIONINFOA& info, const char* sysname, const char* rele
     info.dwMajorVersion = NextNumber(p);
     info.dwMinorVersion = NextNumber(p);
     info.dwBuildNumber = NextNumber(p);
-    std::snprintf(info.szCSDVersion, sizeof info.szCSDVersion, "%s %s", sysname, release);
+    // A release too long for the record's text is cut; the text stays terminated.
+    const std::string text = std::string(sysname) + " " + release;
+    const size_t length = std::min(text.size(), sizeof info.szCSDVersion - 1);
+    std::memcpy(info.szCSDVersion, text.data(), length);
+    info.szCSDVersion[length] = '\0';
 }
 
 int GetVersionExA(OSVERSIONINFOA* info) {
