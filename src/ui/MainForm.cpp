@@ -4,12 +4,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <initializer_list>
 
 #include "app/ErrorBox.h"
 #include "app/ProgramState.h"
@@ -18,6 +24,7 @@
 #include "net/Receiver.h"
 #include "platform/WinError.h"
 #include "ui/AppEvents.h"
+#include "ui/MainFormTray.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
 
@@ -25,6 +32,153 @@ namespace {
 
 TMainForm* gMainForm = nullptr;
 PostingReceiverSink gReceiverSink;
+
+constexpr int kLayoutClientWidth = 475;
+constexpr int kLayoutClientHeight = 260;
+constexpr int kMinOuterWidth = 409;
+constexpr int kMinOuterHeight = 140;
+constexpr int kListItemHeight = 16;
+
+constexpr int kAnchorLeft = 1;
+constexpr int kAnchorTop = 2;
+constexpr int kAnchorRight = 4;
+constexpr int kAnchorBottom = 8;
+
+// Colour settings are 0x00BBGGRR; the top byte is not used.
+QColor FromColourValue(uint32_t value) {
+    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
+                  static_cast<int>((value >> 16) & 0xff));
+}
+
+void SetTextColours(QWidget* control, uint32_t text, uint32_t background) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Text, FromColourValue(text));
+    palette.setColor(QPalette::Base, FromColourValue(background));
+    control->setPalette(palette);
+}
+
+// An edge anchored on both sides stretches with the window; one anchored only on
+// the far side moves with it.
+int AnchoredStart(int start, bool nearEdge, bool farEdge, int growth) {
+    return (farEdge && !nearEdge) ? start + growth : start;
+}
+int AnchoredLength(int length, bool nearEdge, bool farEdge, int growth) {
+    return (nearEdge && farEdge) ? std::max(0, length + growth) : length;
+}
+
+QRect AnchoredRect(const QRect& layout, int anchors, const QSize& client) {
+    const int growX = client.width() - kLayoutClientWidth;
+    const int growY = client.height() - kLayoutClientHeight;
+    const bool left = anchors & kAnchorLeft, right = anchors & kAnchorRight;
+    const bool top = anchors & kAnchorTop, bottom = anchors & kAnchorBottom;
+    return QRect(AnchoredStart(layout.x(), left, right, growX),
+                 AnchoredStart(layout.y(), top, bottom, growY),
+                 AnchoredLength(layout.width(), left, right, growX),
+                 AnchoredLength(layout.height(), top, bottom, growY));
+}
+
+// The roster's rows are 16 pixels high whatever the font.
+class FixedHeightDelegate : public QStyledItemDelegate {
+  public:
+    FixedHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height_);
+    }
+
+  private:
+    int height_;
+};
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+constexpr Qt::KeyboardModifiers kShiftAltCtrl =
+    Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+
+// The window sees every key of its controls before they do. Enter without a
+// modifier presses "Send&All" unless a button has the focus, which then takes the
+// key itself. Alt+S and Alt+A are the window's keys: the buttons' access keys
+// are stopped so that one key press sends once.
+class FormKeyPreview : public QObject {
+  public:
+    explicit FormKeyPreview(TMainForm& form) : QObject(&form), form_(form) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->modifiers() & Qt::AltModifier) &&
+                (key->key() == Qt::Key_S || key->key() == Qt::Key_A)) {
+                key->accept();
+                return true;
+            }
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool onButton = watched == form_.Button1 || watched == form_.Button2;
+        if (IsEnter(key->key())) {
+            if (!(key->modifiers() & kShiftAltCtrl)) {
+                if (onButton) return false;
+                form_.Button1->click();
+                return true;
+            }
+            form_.VostelFormKeyDown(key->key(), key->modifiers());
+            // A button would press itself on any Enter; only a plain one may.
+            if (onButton) return true;
+        } else {
+            form_.VostelFormKeyDown(key->key(), key->modifiers());
+        }
+        if (watched == form_.Edit1) return form_.Edit1KeyDown(key->key(), key->modifiers());
+        return false;
+    }
+
+  private:
+    TMainForm& form_;
+};
+
+// The settings give the window's outer size, frame included; the frame is known
+// only once the window manager has decorated the window. Whenever it changes, the
+// client area gives way so that the outer size, and the minimum outer size, stay.
+class OuterSizeKeeper : public QObject {
+  public:
+    explicit OuterSizeKeeper(TMainForm& form) : QObject(&form), form_(form) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+                Check();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    void Check() {
+        const QWindow* window = form_.windowHandle();
+        if (window == nullptr) return;
+        const QMargins margins = window->frameMargins();
+        if (margins == applied_) return;
+        const int extraWidth = margins.left() + margins.right();
+        const int extraHeight = margins.top() + margins.bottom();
+        const int grownWidth = extraWidth - (applied_.left() + applied_.right());
+        const int grownHeight = extraHeight - (applied_.top() + applied_.bottom());
+        applied_ = margins;
+        form_.setMinimumSize(std::max(0, kMinOuterWidth - extraWidth),
+                             std::max(0, kMinOuterHeight - extraHeight));
+        form_.resize(form_.width() - grownWidth, form_.height() - grownHeight);
+    }
+
+    TMainForm& form_;
+    QMargins applied_;
+};
 
 }  // namespace
 
@@ -52,19 +206,41 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildControls() {
+    // The layout's 14-pixel character cell; the face falls back to the desktop's sans.
+    QFont layoutFont;
+    layoutFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                            QStringLiteral("DejaVu Sans")});
+    layoutFont.setStyleHint(QFont::SansSerif);
+    layoutFont.setPixelSize(12);
+    setFont(layoutFont);
+
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBox1->setToolTip(QStringLiteral("List of users"));
+    ListBox1->setItemDelegate(new FixedHeightDelegate(kListItemHeight, ListBox1));
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setAccessibleName(QStringLiteral("Users"));
+    ListBox1->setAccessibleDescription(QStringLiteral("List of users"));
     Memo1 = new MessagePane(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Messages"));
+    Memo1->setAccessibleDescription(QStringLiteral("Received and sent messages, newest first"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(512);
+    Edit1->setAccessibleName(QStringLiteral("Message"));
+    Edit1->setAccessibleDescription(
+        QStringLiteral("Type a line; Enter sends it to all, Ctrl+Enter to the selected users"));
     Button2 = new QPushButton(QStringLiteral("&SendTo"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAccessibleName(QStringLiteral("Send to selected users"));
     Button1 = new QPushButton(QStringLiteral("Send&All"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAccessibleName(QStringLiteral("Send to all"));
+    // Enter on a focused button presses that button, as on the desktop it came from.
+    Button1->setAutoDefault(true);
+    Button2->setAutoDefault(true);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     TrayComp1 = new TrayIcon(this);
@@ -72,28 +248,136 @@ void TMainForm::BuildControls() {
     connect(Timer1, &QTimer::timeout, this, [this] { SearchTimer(); });
     connect(Button1, &QPushButton::clicked, this, [this] { SendMessageClick1(); });
     connect(Button2, &QPushButton::clicked, this, [this] { SendMessageClick2(); });
+
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, ListBox1);
+    setTabOrder(ListBox1, Memo1);
+    Edit1->setFocus();
+
+    auto* preview = new FormKeyPreview(*this);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Edit1, Button1, Button2, ListBox1, Memo1}) {
+        control->installEventFilter(preview);
+    }
+    installEventFilter(new OuterSizeKeeper(*this));
 }
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setObjectName(QString::fromUtf8(name));
+    return item;
+}
+
+QMenu* AddSubmenu(QMenu* menu, const char* name, const char* caption) {
+    QMenu* submenu = menu->addMenu(QString::fromUtf8(caption));
+    submenu->setObjectName(QString::fromUtf8(name));
+    submenu->menuAction()->setObjectName(QString::fromUtf8(name));
+    return submenu;
+}
+
+void AddSeparator(QMenu* menu, const char* name) {
+    menu->addSeparator()->setObjectName(QString::fromUtf8(name));
+}
+
+}  // namespace
 
 void TMainForm::BuildMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    RefreshUserlist1 = AddItem(PopupMenu1, "RefreshUserlist1", "&Refresh Userlist");
+    ClearMessages1 = AddItem(PopupMenu1, "ClearMessages1", "&Clear Messages");
+    Status1 = AddSubmenu(PopupMenu1, "Status1", "&Status");
+    StatusOnline = AddItem(Status1, "StatusOnline", "&Online");
+    StatusAway = AddItem(Status1, "StatusAway", "&Away");
+    StatusDND = AddItem(Status1, "StatusDND", "&DND (Do not Disturb)");
+    ChangeUsername = AddSubmenu(PopupMenu1, "ChangeUsername", "Change &username");
+    ChangeUsername1 = AddItem(ChangeUsername, "ChangeUsername1", "");
+    ChangeUsername2 = AddItem(ChangeUsername, "ChangeUsername2", "");
+    // Enabled by the menu's opening once a second name is configured.
+    ChangeUsername->menuAction()->setEnabled(false);
+    AddSeparator(PopupMenu1, "N3");
+    Info1 = AddItem(PopupMenu1, "Info1", "&Info...");
+    AddSeparator(PopupMenu1, "N2");
+    About1 = AddItem(PopupMenu1, "About1", "&About...");
+
     TrayPopupMenu1 = new QMenu(this);
     TrayPopupMenu1->setObjectName(QStringLiteral("TrayPopupMenu1"));
+    Restore1 = AddItem(TrayPopupMenu1, "Restore1", "&Restore");
+    Status2 = AddSubmenu(TrayPopupMenu1, "Status2", "&Status");
+    Status2Online = AddItem(Status2, "Status2Online", "&Online");
+    Status2Away = AddItem(Status2, "Status2Away", "&Away");
+    Status2DND = AddItem(Status2, "Status2DND", "&DND (Do not Disturb)");
+    AddSeparator(TrayPopupMenu1, "N1");
+    Exit1 = AddItem(TrayPopupMenu1, "Exit1", "&Exit");
+
+    connect(RefreshUserlist1, &QAction::triggered, this, [this] { SearchTimer(); });
+    connect(ClearMessages1, &QAction::triggered, this, [this] { MessageClear1Click(); });
+    for (QAction* item : {StatusOnline, Status2Online}) {
+        connect(item, &QAction::triggered, this, [this] { StatusOnlineClick(); });
+    }
+    for (QAction* item : {StatusAway, Status2Away}) {
+        connect(item, &QAction::triggered, this, [this] { StatusAwayClick(); });
+    }
+    for (QAction* item : {StatusDND, Status2DND}) {
+        connect(item, &QAction::triggered, this, [this] { StatusDNDClick(); });
+    }
+    connect(ChangeUsername1, &QAction::triggered, this, [this] { ChangeUsername1Click(); });
+    connect(ChangeUsername2, &QAction::triggered, this, [this] { ChangeUsername2Click(); });
+    connect(Info1, &QAction::triggered, this, [this] { Info1Click(); });
+    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+    connect(Restore1, &QAction::triggered, this, [this] { TrayRestore1Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { TrayExit1Click(); });
+
     TrayComp1->SetPopupMenu(TrayPopupMenu1);
     TrayComp1->OnDblClick = [this] { TrayComp1DblClick(); };
+    BuildTrayParts(*this);
 }
 
 void TMainForm::ApplyGeometryAndColours() {
+    // Only the size is taken from the settings: the window opens where the system
+    // puts new windows, so x and y merely record where it was last. Until the
+    // window manager's frame is known the outer size is the client size.
+    setMinimumSize(kMinOuterWidth, kMinOuterHeight);
     resize(State.cx, State.cy);
+
+    const QColor dialogFG = FromColourValue(State.DialogFG);
+    QPalette form = palette();
+    form.setColor(QPalette::Window, FromColourValue(State.DialogBG));
+    form.setColor(QPalette::WindowText, dialogFG);
+    setPalette(form);
+    setAutoFillBackground(true);
+    // The buttons take the window's text colour; their faces keep the system colour.
+    for (QPushButton* button : {Button1, Button2}) {
+        QPalette face = button->palette();
+        face.setColor(QPalette::ButtonText, dialogFG);
+        button->setPalette(face);
+    }
+    SetTextColours(ListBox1, State.UsersFG, State.UsersBG);
+    SetTextColours(Edit1, State.MessageFG, State.MessageBG);
+    Memo1->SetColours(FromColourValue(State.MessagesFG), FromColourValue(State.MessagesBG));
     PlaceControls();
 }
 
 void TMainForm::PlaceControls() {
-    ListBox1->setGeometry(10, 10, 140, height() - 55);
-    Memo1->setGeometry(165, 10, width() - 175, height() - 55);
-    Edit1->setGeometry(165, height() - 34, width() - 175, 24);
-    Button2->setGeometry(10, height() - 34, 60, 25);
-    Button1->setGeometry(90, height() - 34, 60, 25);
+    // Position and size in the layout's 475 x 260 client area, and the edges that
+    // keep their distance from the window's edges.
+    const struct {
+        QWidget* control;
+        QRect layout;
+        int anchors;
+    } placements[] = {
+        {ListBox1, QRect(10, 10, 140, 205), kAnchorLeft | kAnchorTop | kAnchorBottom},
+        {Memo1, QRect(165, 10, 300, 205), kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom},
+        {Edit1, QRect(165, 226, 300, 24), kAnchorLeft | kAnchorRight | kAnchorBottom},
+        {Button2, QRect(10, 226, 60, 25), kAnchorLeft | kAnchorBottom},
+        {Button1, QRect(90, 226, 60, 25), kAnchorLeft | kAnchorBottom},
+    };
+    for (const auto& placement : placements) {
+        placement.control->setGeometry(AnchoredRect(placement.layout, placement.anchors, size()));
+    }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,9 @@
 // Caption, status and name commands, the context menu and the keys.
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <cstdio>
 
 #include "app/ProgramState.h"
 #include "app/Texts.h"
@@ -7,20 +11,94 @@
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
 
-void TMainForm::UpdateCaption() {
-    static const char* const kStatusWords[] = {"Online", "Away", "DND"};
-    const int status = State.Status.load();
-    const char* word = (status >= 0 && status <= 2) ? kStatusWords[status] : "";
-    const std::string caption =
-        LoadResText(70) + OemToChar(CurrentNameText()) + " (" + word + ")";
-    setWindowTitle(QString::fromStdString(caption));
+namespace {
+
+// Indexed by the status code.
+const char* const kStatusWords[] = {"Online", "Away", "DND"};
+
+const char* StatusWord(int status) {
+    return (status >= 0 && status <= 2) ? kStatusWords[status] : "";
 }
 
-void TMainForm::StatusOnlineClick() {}
-void TMainForm::StatusAwayClick() {}
-void TMainForm::StatusDNDClick() {}
-void TMainForm::PopupMenu1Popup() {}
-void TMainForm::ChangeUsername1Click() {}
-void TMainForm::ChangeUsername2Click() {}
-void TMainForm::MessageClear1Click() { Memo1->ClearLines(); }
-bool TMainForm::VostelFormKeyDown(int, Qt::KeyboardModifiers) { return false; }
+void SetStatus(int16_t status) {
+    State.Status.store(status, std::memory_order_relaxed);
+}
+
+// Names are at most 15 characters, so a converted one fits a 32-byte menu caption.
+QString MenuName(const std::string& oemName) {
+    std::string text = OemToChar(oemName);
+    if (text.size() > 31) text.resize(31);
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+void TMainForm::UpdateCaption() {
+    char caption[1024];
+    std::snprintf(caption, sizeof caption, "%s%s (%s)", LoadResText(70).c_str(),
+                  OemToChar(CurrentNameText()).c_str(), StatusWord(State.Status.load()));
+    setWindowTitle(QString::fromUtf8(caption));
+}
+
+void TMainForm::StatusOnlineClick() {
+    SetStatus(0);
+    UpdateCaption();
+}
+
+void TMainForm::StatusAwayClick() {
+    SetStatus(1);
+    UpdateCaption();
+}
+
+void TMainForm::StatusDNDClick() {
+    SetStatus(2);
+    UpdateCaption();
+}
+
+void TMainForm::PopupMenu1Popup() {
+    // With no second name the item stays as the layout left it, disabled.
+    if (State.UserName2.empty()) return;
+    ChangeUsername->menuAction()->setEnabled(true);
+    ChangeUsername1->setText(MenuName(State.UserName));
+    ChangeUsername2->setText(MenuName(State.UserName2));
+}
+
+void TMainForm::ChangeUsername1Click() {
+    // Both names live as long as the program, so the receiver thread may read
+    // whichever one it sees.
+    State.CurrentName.store(State.UserName.c_str(), std::memory_order_relaxed);
+    UpdateCaption();
+}
+
+void TMainForm::ChangeUsername2Click() {
+    State.CurrentName.store(State.UserName2.c_str(), std::memory_order_relaxed);
+    UpdateCaption();
+}
+
+void TMainForm::MessageClear1Click() {
+    Memo1->ClearLines();
+}
+
+bool TMainForm::VostelFormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    // Each test looks only at its own modifier, whatever else is held. The send
+    // keys press the buttons, whose clicks run SendMessageClick2 and
+    // SendMessageClick1, so every send goes in by the same way.
+    bool used = false;
+    if (key == Qt::Key_S && (shift & Qt::AltModifier)) {
+        Button2->click();
+        used = true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (shift & Qt::ControlModifier)) {
+        Button2->click();
+        used = true;
+    }
+    if (key == Qt::Key_A && (shift & Qt::AltModifier)) {
+        Button1->click();
+        used = true;
+    }
+    if (key == Qt::Key_Escape && State.EscMinimizeKey != 0) {
+        showMinimized();
+        used = true;
+    }
+    return used;
+}

@@ -1,31 +1,396 @@
 #include "ui/MessagePane.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTextCharFormat>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
-MessagePane::MessagePane(QWidget* parent) : QPlainTextEdit(parent) {
-    setReadOnly(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+namespace {
+
+constexpr int kMarginX = 2;
+constexpr int kMarginTop = 1;
+
+}  // namespace
+
+MessagePane::MessagePane(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+    viewport()->setCursor(Qt::IBeamCursor);
+    SetColours(text_, background_);
 }
+
+MessagePane::~MessagePane() = default;
 
 void MessagePane::InsertLine(const QString& line) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::Start);
-    if (document()->isEmpty()) {
-        cursor.insertText(line);
-    } else {
-        cursor.insertText(line + QChar('\n'));
-    }
+    const QByteArray bytes = line.toUtf8();
+    InsertUtf8Line(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
-void MessagePane::ClearLines() { clear(); }
+void MessagePane::InsertUtf8Line(std::string_view line) {
+    const int top = verticalScrollBar()->value();
+    store_.Append(line);
+    UpdateRange();
+    // A reader who has scrolled down keeps the lines in view; at the top the new
+    // line shows.
+    if (top > 0) verticalScrollBar()->setValue(top + 1);
+    viewport()->update();
+}
 
-int MessagePane::LineCount() const { return document()->isEmpty() ? 0 : document()->blockCount(); }
+void MessagePane::ClearLines() {
+    store_.Clear();
+    layouts_.clear();
+    fittingAtEnd_ = -1;
+    ClearSelection();
+    UpdateRange();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
 
-QString MessagePane::Line(int index) const { return document()->findBlockByNumber(index).text(); }
+int MessagePane::LineCount() const {
+    return static_cast<int>(store_.Count());
+}
+
+QString MessagePane::Line(int index) const {
+    if (index < 0 || index >= LineCount()) return {};
+    return StoredText(StoreIndex(index));
+}
+
+QString MessagePane::StoredText(size_t index) const {
+    const std::string_view text = store_.At(index);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void MessagePane::SetScrollBarShown(bool shown) {
     setVerticalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+bool MessagePane::ScrollBarShown() const {
+    return verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void MessagePane::SetColours(const QColor& text, const QColor& background) {
+    text_ = text;
+    background_ = background;
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Text, text);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    viewport()->update();
+}
+
+int MessagePane::TopLine() const {
+    return verticalScrollBar()->value();
+}
+
+void MessagePane::ScrollToLine(int index) {
+    verticalScrollBar()->setValue(index);
+}
+
+int MessagePane::TextWidth() const {
+    return std::max(1, viewport()->width() - 2 * kMarginX);
+}
+
+void MessagePane::Invalidate() {
+    layouts_.clear();
+    fittingAtEnd_ = -1;
+    layoutWidth_ = TextWidth();
+}
+
+void MessagePane::CheckLayoutWidth() {
+    if (TextWidth() != layoutWidth_) Invalidate();
+}
+
+MessagePane::Laid& MessagePane::LayoutFor(size_t index) {
+    auto found = layouts_.find(index);
+    if (found != layouts_.end()) {
+        found->second.Used = paintCount_;
+        return found->second;
+    }
+    QString text = StoredText(index);
+    // A line feed inside a line (from a foreign sender) breaks it on screen.
+    text.replace(QChar('\n'), QChar::LineSeparator);
+    Laid laid;
+    laid.Layout = std::make_unique<QTextLayout>(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    laid.Layout->setTextOption(option);
+    laid.Layout->setCacheEnabled(true);
+    qreal y = 0;
+    laid.Layout->beginLayout();
+    for (;;) {
+        QTextLine line = laid.Layout->createLine();
+        if (!line.isValid()) break;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(layoutWidth_);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    laid.Layout->endLayout();
+    laid.Height = std::max(static_cast<int>(std::ceil(y)), fontMetrics().lineSpacing());
+    laid.Used = paintCount_;
+    return layouts_.emplace(index, std::move(laid)).first->second;
+}
+
+void MessagePane::UpdateRange() {
+    CheckLayoutWidth();
+    const size_t count = store_.Count();
+    // Only the oldest lines decide how far the view can scroll, and adding a line
+    // on top does not change them; they are measured again only while all lines
+    // fit or after the size changed.
+    if (fittingAtEnd_ < 0 || static_cast<size_t>(fittingAtEnd_) + 1 >= count) {
+        const int available = viewport()->height() - kMarginTop;
+        int used = 0;
+        size_t fitting = 0;
+        while (fitting < count) {
+            const int height = LayoutFor(fitting).Height;
+            if (fitting > 0 && used + height > available) break;
+            used += height;
+            ++fitting;
+        }
+        fittingAtEnd_ = static_cast<int>(fitting);
+    }
+    const int maximum = count == 0 ? 0 : static_cast<int>(count) - fittingAtEnd_;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, maximum));
+    bar->setPageStep(std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing())));
+}
+
+void MessagePane::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    fittingAtEnd_ = -1;
+    UpdateRange();
+}
+
+void MessagePane::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        Invalidate();
+        UpdateRange();
+        viewport()->update();
+    }
+}
+
+void MessagePane::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+bool MessagePane::Before(const TextPos& a, const TextPos& b) {
+    // Newer lines are shown first.
+    if (a.Line != b.Line) return a.Line > b.Line;
+    return a.Offset < b.Offset;
+}
+
+bool MessagePane::HasSelection() const {
+    return hasSelection_ && (anchor_.Line != cursor_.Line || anchor_.Offset != cursor_.Offset);
+}
+
+void MessagePane::paintEvent(QPaintEvent* event) {
+    CheckLayoutWidth();
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), background_);
+    painter.setPen(text_);
+    ++paintCount_;
+
+    const bool selection = HasSelection();
+    const TextPos first = Before(anchor_, cursor_) ? anchor_ : cursor_;
+    const TextPos last = Before(anchor_, cursor_) ? cursor_ : anchor_;
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+
+    const int count = LineCount();
+    const int bottom = viewport()->height();
+    int y = kMarginTop;
+    int painted = 0;
+    for (int row = TopLine(); row < count && y < bottom; ++row, ++painted) {
+        const size_t index = StoreIndex(row);
+        Laid& laid = LayoutFor(index);
+        QList<QTextLayout::FormatRange> ranges;
+        if (selection && index <= first.Line && index >= last.Line) {
+            const int length = static_cast<int>(laid.Layout->text().size());
+            const int start = index == first.Line ? first.Offset : 0;
+            const int stop = index == last.Line ? last.Offset : length;
+            if (stop > start) ranges.append({start, stop - start, selected});
+        }
+        laid.Layout->draw(&painter, QPointF(kMarginX, y), ranges);
+        y += laid.Height;
+    }
+
+    // Lines that scrolled out of view are laid out again when they come back.
+    if (layouts_.size() > static_cast<size_t>(4 * painted + 64)) {
+        std::erase_if(layouts_,
+                      [this](const auto& item) { return item.second.Used != paintCount_; });
+    }
+}
+
+MessagePane::TextPos MessagePane::PosAt(const QPoint& point) {
+    CheckLayoutWidth();
+    const int count = LineCount();
+    if (count == 0) return {};
+    int y = kMarginTop;
+    int row = TopLine();
+    if (point.y() < y) return {StoreIndex(row), 0};
+    for (; row < count; ++row) {
+        const size_t index = StoreIndex(row);
+        Laid& laid = LayoutFor(index);
+        if (point.y() < y + laid.Height) {
+            const int lines = laid.Layout->lineCount();
+            for (int i = 0; i < lines; ++i) {
+                const QTextLine line = laid.Layout->lineAt(i);
+                if (i + 1 == lines || point.y() - y < line.y() + line.height()) {
+                    return {index, line.xToCursor(point.x() - kMarginX)};
+                }
+            }
+            return {index, 0};
+        }
+        y += laid.Height;
+    }
+    return {0, static_cast<int>(StoredText(0).size())};
+}
+
+void MessagePane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const TextPos pos = PosAt(event->position().toPoint());
+    if (!(event->modifiers() & Qt::ShiftModifier) || !hasSelection_) anchor_ = pos;
+    cursor_ = pos;
+    hasSelection_ = true;
+    selecting_ = true;
+    viewport()->update();
+}
+
+void MessagePane::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
+    QPoint point = event->position().toPoint();
+    // Dragging past an edge scrolls by a line per move.
+    if (point.y() < 0) {
+        verticalScrollBar()->setValue(TopLine() - 1);
+    } else if (point.y() >= viewport()->height()) {
+        verticalScrollBar()->setValue(TopLine() + 1);
+        point.setY(viewport()->height() - 1);
+    }
+    cursor_ = PosAt(point);
+    viewport()->update();
+}
+
+void MessagePane::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    selecting_ = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (HasSelection() && clipboard->supportsSelection()) {
+        clipboard->setText(SelectedText(), QClipboard::Selection);
+    }
+}
+
+void MessagePane::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const TextPos pos = PosAt(event->position().toPoint());
+    const QString text = StoredText(pos.Line);
+    const auto inWord = [&text](int i) {
+        return i >= 0 && i < text.size() && text[i].isLetterOrNumber();
+    };
+    int start = pos.Offset;
+    int stop = pos.Offset;
+    if (inWord(pos.Offset)) {
+        while (inWord(start - 1)) --start;
+        while (inWord(stop)) ++stop;
+    } else if (pos.Offset < text.size()) {
+        ++stop;
+    }
+    anchor_ = {pos.Line, start};
+    cursor_ = {pos.Line, stop};
+    hasSelection_ = true;
+    selecting_ = false;
+    viewport()->update();
+}
+
+void MessagePane::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        CopySelection();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        SelectAll();
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    switch (event->key()) {
+        case Qt::Key_Up:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            break;
+        case Qt::Key_Down:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            break;
+        case Qt::Key_PageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            break;
+        case Qt::Key_PageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            break;
+        case Qt::Key_Home:
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            break;
+        case Qt::Key_End:
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            break;
+        default:
+            event->ignore();
+            return;
+    }
+}
+
+void MessagePane::contextMenuEvent(QContextMenuEvent* event) {
+    // The window's own menu serves the pane too.
+    event->ignore();
+}
+
+QString MessagePane::SelectedText() const {
+    if (!HasSelection() || store_.Count() == 0) return {};
+    const TextPos first = Before(anchor_, cursor_) ? anchor_ : cursor_;
+    const TextPos last = Before(anchor_, cursor_) ? cursor_ : anchor_;
+    QString result;
+    for (size_t index = first.Line + 1; index-- > last.Line;) {
+        const QString line = StoredText(index);
+        const int start = index == first.Line ? first.Offset : 0;
+        const int stop = index == last.Line ? last.Offset : static_cast<int>(line.size());
+        if (index != first.Line) result += QChar('\n');
+        result += line.mid(start, std::max(0, stop - start));
+    }
+    return result;
+}
+
+void MessagePane::SelectAll() {
+    if (store_.Count() == 0) return;
+    anchor_ = {store_.Count() - 1, 0};
+    cursor_ = {0, static_cast<int>(StoredText(0).size())};
+    hasSelection_ = true;
+    viewport()->update();
+}
+
+void MessagePane::ClearSelection() {
+    hasSelection_ = false;
+    selecting_ = false;
+    anchor_ = cursor_ = {};
+    viewport()->update();
+}
+
+void MessagePane::CopySelection() const {
+    if (!HasSelection()) return;
+    QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+size_t MessagePane::MemoryBytes() const {
+    return store_.MemoryBytes();
 }

@@ -1,19 +1,104 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QColor>
 #include <QString>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "ui/core/LineStore.h"
+
+class QTextLayout;
 
 // The message pane: read-only lines, the newest on top, wrapped to the width.
-class MessagePane : public QPlainTextEdit {
+// Lines are kept oldest first and drawn newest first, and only the lines in
+// view are laid out, so putting a line on top costs the same however many lines
+// the pane holds. The user can select text with the mouse and copy it.
+class MessagePane : public QAbstractScrollArea {
     Q_OBJECT
 
-public:
+  public:
     explicit MessagePane(QWidget* parent = nullptr);
+    ~MessagePane() override;
+
     // Puts a line above all others.
     void InsertLine(const QString& line);
+    // The same for window text already in UTF-8.
+    void InsertUtf8Line(std::string_view line);
     void ClearLines();
     int LineCount() const;
     // Line 0 is the newest.
     QString Line(int index) const;
+
+    // A vertical scroll bar, always shown while on; without it the pane still
+    // scrolls with the wheel and the keys.
     void SetScrollBarShown(bool shown);
+    bool ScrollBarShown() const;
+    void SetColours(const QColor& text, const QColor& background);
+    QColor TextColour() const { return text_; }
+    QColor BackgroundColour() const { return background_; }
+
+    // The index of the line at the top of the view.
+    int TopLine() const;
+    void ScrollToLine(int index);
+
+    // The selection in display order, lines joined with line feeds.
+    QString SelectedText() const;
+    void SelectAll();
+    void ClearSelection();
+    // Puts the selection on the clipboard (Ctrl+C).
+    void CopySelection() const;
+
+    // Bytes the pane holds for its lines (blocks, index and laid-out lines).
+    size_t MemoryBytes() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    // A place in the text: the line by its position in the store (stable while
+    // lines are added on top) and a character offset in it.
+    struct TextPos {
+        size_t Line = 0;
+        int Offset = 0;
+    };
+    struct Laid {
+        std::unique_ptr<QTextLayout> Layout;
+        int Height = 0;
+        unsigned Used = 0;  // the paint that last needed it
+    };
+
+    size_t StoreIndex(int row) const { return store_.Count() - 1 - static_cast<size_t>(row); }
+    QString StoredText(size_t index) const;
+    Laid& LayoutFor(size_t index);
+    void CheckLayoutWidth();
+    void Invalidate();
+    void UpdateRange();
+    int TextWidth() const;
+    TextPos PosAt(const QPoint& point);
+    static bool Before(const TextPos& a, const TextPos& b);
+    bool HasSelection() const;
+
+    LineStore store_;
+    std::unordered_map<size_t, Laid> layouts_;
+    unsigned paintCount_ = 0;
+    int layoutWidth_ = -1;
+    int fittingAtEnd_ = 0;  // how many of the oldest lines fit in the view together
+    QColor text_ = Qt::black;
+    QColor background_ = Qt::white;
+    bool selecting_ = false;
+    bool hasSelection_ = false;
+    TextPos anchor_;
+    TextPos cursor_;
 };
