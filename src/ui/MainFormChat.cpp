@@ -47,9 +47,12 @@ int VirtualKey(int qtKey) {
 void TMainForm::CreateSeparators() {
     ::CreateSeparators(*this);
     // The roster's hint handler comes with the roster itself.
-    if (findChild<RosterMouseFilter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+    const QString filterName = QStringLiteral("RosterMouseFilter");
+    if (findChild<QObject*>(filterName, Qt::FindDirectChildrenOnly) == nullptr) {
+        auto* filter = new RosterMouseFilter(this);
+        filter->setObjectName(filterName);
         ListBox1->viewport()->setMouseTracking(true);
-        ListBox1->viewport()->installEventFilter(new RosterMouseFilter(this));
+        ListBox1->viewport()->installEventFilter(filter);
     }
 }
 
