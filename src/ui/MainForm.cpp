@@ -119,20 +119,17 @@ class FormKeyPreview : public QObject {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const bool onButton = watched == form_.Button1 || watched == form_.Button2;
-        if (IsEnter(key->key())) {
-            if (!(key->modifiers() & kShiftAltCtrl)) {
-                if (onButton) return false;
-                form_.Button1->click();
-                return true;
-            }
-            form_.VostelFormKeyDown(key->key(), key->modifiers());
-            // A button would press itself on any Enter; only a plain one may.
-            if (onButton) return true;
-        } else {
-            form_.VostelFormKeyDown(key->key(), key->modifiers());
+        if (IsEnter(key->key()) && !(key->modifiers() & kShiftAltCtrl)) {
+            if (onButton) return false;
+            form_.Button1->click();
+            return true;
         }
-        if (watched == form_.Edit1) return form_.Edit1KeyDown(key->key(), key->modifiers());
-        return false;
+        const bool used = form_.VostelFormKeyDown(key->key(), key->modifiers());
+        const bool usedByInput =
+            watched == form_.Edit1 && form_.Edit1KeyDown(key->key(), key->modifiers());
+        // A key the window acted on goes no further: the input line would type the
+        // letter of Alt+S, and a button would press itself on a modified Enter.
+        return used || usedByInput || (onButton && IsEnter(key->key()));
     }
 
   private:
