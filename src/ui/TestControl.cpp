@@ -237,34 +237,40 @@ Answer Execute(const QString& line) {
     return Fail("unknown command " + command);
 }
 
-// Polls the directory; a command that opens a modal box is answered when the box
-// closes, and the commands that arrive meanwhile are served from the box's loop.
+// Polls the directory and runs each command from the event queue, not from the
+// poll itself: Qt does not fire a timer again while its own handler runs, so a
+// command that opens a modal box (answered when the box closes) would otherwise
+// stop the channel. The box's own loop goes on polling and running.
 class TestControlChannel final : public QObject {
   public:
     TestControlChannel(const QString& directory, QObject* parent)
         : QObject(parent), Directory(directory) {
-        connect(&Poll, &QTimer::timeout, this, [this] { ServeCommands(); });
+        connect(&Poll, &QTimer::timeout, this, [this] { TakeCommands(); });
         Poll.start(20);
     }
 
   private:
-    void ServeCommands() {
+    void TakeCommands() {
         const QStringList names = Directory.entryList({"*.cmd"}, QDir::Files, QDir::Name);
         for (const QString& name : names) {
             QFile file(Directory.filePath(name));
             if (!file.open(QIODevice::ReadOnly)) continue;
             const QString line = QString::fromUtf8(file.readAll()).trimmed();
             file.close();
-            // Taken by a nested call already when it cannot be removed.
             if (!file.remove()) continue;
-            const Answer answer = Execute(line);
-            QSaveFile out(Directory.filePath(name.chopped(4) + ".out"));
-            if (!out.open(QIODevice::WriteOnly)) continue;
-            const QString head = answer.Ok ? QStringLiteral("ok\n") : "error " + answer.Text + '\n';
-            out.write(head.toUtf8());
-            if (answer.Ok) out.write(answer.Text.toUtf8());
-            out.commit();
+            QMetaObject::invokeMethod(
+                this, [this, name, line] { Run(name.chopped(4), line); }, Qt::QueuedConnection);
         }
+    }
+
+    void Run(const QString& base, const QString& line) {
+        const Answer answer = Execute(line);
+        QSaveFile out(Directory.filePath(base + ".out"));
+        if (!out.open(QIODevice::WriteOnly)) return;
+        const QString head = answer.Ok ? QStringLiteral("ok\n") : "error " + answer.Text + '\n';
+        out.write(head.toUtf8());
+        if (answer.Ok) out.write(answer.Text.toUtf8());
+        out.commit();
     }
 
     QDir Directory;
