@@ -2,7 +2,6 @@
 
 #include "app/ProgramState.h"
 #include "net/Datagram.h"
-#include "net/PeerPort.h"
 #include "net/Roster.h"
 #include "platform/Resolver.h"
 #include "platform/UdpSocket.h"
@@ -25,7 +24,7 @@ void RefreshUserList(ChatView& view) {
     const std::string query = BuildQueryUserId();
     for (int32_t h = 0; h < State.HostList->GetCount(); ++h) {
         const HostEntry* host = State.HostList->GetAt(h);
-        const PeerAddress to{InetAddr(host->Address), PeerPort(State.Port)};
+        const PeerAddress to{InetAddr(host->Address), Htons(State.Port)};
         SendTo(State.Socket, query.data(), query.size(), to);
     }
     State.RefreshCount.fetch_add(1);

@@ -6,7 +6,6 @@
 #include "app/ErrorBox.h"
 #include "app/ProgramState.h"
 #include "net/Datagram.h"
-#include "net/PeerPort.h"
 #include "platform/OemCodePage.h"
 #include "platform/Resolver.h"
 #include "platform/UdpSocket.h"
@@ -43,7 +42,7 @@ InputLineAfterSend SendInputLine(ChatView& view, int mode, const std::string& in
         if (entry == nullptr || entry->Status == SeparatorStatus) continue;
         if (mode == SendModeSelected && !view.IsRosterRowSelected(i)) continue;
         const std::string name = entry->Name;
-        const PeerAddress to{InetAddr(entry->Address), PeerPort(State.Port)};
+        const PeerAddress to{InetAddr(entry->Address), Htons(State.Port)};
         const int sent = SendTo(State.Socket, datagram.data(), datagram.size(), to);
         if (sent < 0) {
             ResourceErrorBox(40);

@@ -5,7 +5,6 @@
 #include "app/ProgramState.h"
 #include "chat_view_support.h"
 #include "loopback_peer_support.h"
-#include "net/PeerPort.h"
 #include "net/Roster.h"
 
 namespace {
@@ -134,7 +133,7 @@ TEST_F(DiscoveryTest, QueriesGoToEveryHostAddressAtPortInOrder) {
         const auto got = second.Receive(1000, &from);
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(*got, query);
-        EXPECT_EQ(from.Port, PeerPort(sender.Port()));
+        EXPECT_EQ(from.Port, Htons(sender.Port()));
     }
     ASSERT_EQ(first.Receive(), std::optional<std::string>(query));
     EXPECT_FALSE(first.Receive(100).has_value());

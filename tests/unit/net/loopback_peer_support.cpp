@@ -1,13 +1,13 @@
 #include "loopback_peer_support.h"
 
-#include "net/PeerPort.h"
 #include "platform/Resolver.h"
 #include "platform/Sockets.h"
+#include "platform/UdpSocket.h"
 
 LoopbackPeer::LoopbackPeer(const std::string& address, uint16_t port) {
     Fd = OpenUdpSocket();
     if (Fd < 0) return;
-    IsBound = BindSocket(Fd, InetAddr(address), PeerPort(port)) == 0;
+    IsBound = BindSocket(Fd, InetAddr(address), Htons(port)) == 0;
 }
 
 LoopbackPeer::~LoopbackPeer() {
