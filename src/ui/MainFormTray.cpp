@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -127,7 +128,11 @@ void TMainForm::OnActivate() {
 }
 
 void TMainForm::OnMinimize() {
-    ShowWindow(this, State.EnableMonitor != 0 ? SW_HIDE : SW_MINIMIZE);
+    // Runs once the minimising has finished: a minimise that is still under way
+    // (showMinimized shows the window after changing its state) would undo a hide.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized()) ShowWindow(this, State.EnableMonitor != 0 ? SW_HIDE : SW_MINIMIZE);
+    });
 }
 
 void TMainForm::TrayRestore1Click() {
@@ -152,7 +157,8 @@ void TMainForm::TaskbarCreated() {
 }
 
 void TMainForm::AnimationStart() {
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive && State.EnableMonitor != 0 &&
+    // The application is active while one of its windows is the active window.
+    if (QApplication::activeWindow() == nullptr && State.EnableMonitor != 0 &&
         State.Status.load() == 0) {
         TrayComp1->SetAnimated(true);
     }
