@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kMarginX = 2;
 constexpr int kMarginTop = 1;
+// Lines kept laid out on either side of the view.
+constexpr int kLaidOutAround = 16;
 
 }  // namespace
 
@@ -39,10 +42,17 @@ void MessagePane::InsertUtf8Line(std::string_view line) {
     const int top = verticalScrollBar()->value();
     store_.Append(line);
     UpdateRange();
-    // A reader who has scrolled down keeps the lines in view; at the top the new
-    // line shows.
-    if (top > 0) verticalScrollBar()->setValue(top + 1);
-    viewport()->update();
+    if (top > 0) {
+        // A reader who has scrolled down keeps the lines in view.
+        verticalScrollBar()->setValue(top + 1);
+    } else if (viewport()->isVisible()) {
+        // At the top the lines in view move down by the new line's height: the
+        // drawn pixels are moved and only the new line is painted.
+        const int height = LayoutFor(store_.Count() - 1).Height;
+        viewport()->scroll(0, height);
+        viewport()->update(0, 0, viewport()->width(), height + kMarginTop);
+    }
+    TrimLayouts();
 }
 
 void MessagePane::ClearLines() {
@@ -110,12 +120,22 @@ void MessagePane::CheckLayoutWidth() {
     if (TextWidth() != layoutWidth_) Invalidate();
 }
 
+void MessagePane::TrimLayouts() {
+    // Lines far from the view are laid out again when they come back into it.
+    const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 1;
+    const size_t kept = static_cast<size_t>(std::max(64, 2 * (rows + 2 * kLaidOutAround)));
+    if (layouts_.size() <= kept) return;
+    const int64_t newest = static_cast<int64_t>(store_.Count()) - 1;
+    const int64_t top = TopLine();
+    std::erase_if(layouts_, [&](const auto& item) {
+        const int64_t row = newest - static_cast<int64_t>(item.first);
+        return row < top - kLaidOutAround || row > top + rows + kLaidOutAround;
+    });
+}
+
 MessagePane::Laid& MessagePane::LayoutFor(size_t index) {
     auto found = layouts_.find(index);
-    if (found != layouts_.end()) {
-        found->second.Used = paintCount_;
-        return found->second;
-    }
+    if (found != layouts_.end()) return found->second;
     QString text = StoredText(index);
     // A line feed inside a line (from a foreign sender) breaks it on screen.
     text.replace(QChar('\n'), QChar::LineSeparator);
@@ -137,7 +157,6 @@ MessagePane::Laid& MessagePane::LayoutFor(size_t index) {
     }
     laid.Layout->endLayout();
     laid.Height = std::max(static_cast<int>(std::ceil(y)), fontMetrics().lineSpacing());
-    laid.Used = paintCount_;
     return layouts_.emplace(index, std::move(laid)).first->second;
 }
 
@@ -161,6 +180,9 @@ void MessagePane::UpdateRange() {
     }
     const int maximum = count == 0 ? 0 : static_cast<int>(count) - fittingAtEnd_;
     QScrollBar* bar = verticalScrollBar();
+    // The bar's range signal is queued to the scroll area, which would post an
+    // event for every line; with a fixed bar policy nothing needs it.
+    const QSignalBlocker quiet(bar);
     bar->setRange(0, std::max(0, maximum));
     bar->setPageStep(std::max(1, viewport()->height() / std::max(1, fontMetrics().lineSpacing())));
 }
@@ -199,7 +221,6 @@ void MessagePane::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), background_);
     painter.setPen(text_);
-    ++paintCount_;
 
     const bool selection = HasSelection();
     const TextPos first = Before(anchor_, cursor_) ? anchor_ : cursor_;
@@ -209,12 +230,18 @@ void MessagePane::paintEvent(QPaintEvent* event) {
     selected.setForeground(palette().brush(QPalette::HighlightedText));
 
     const int count = LineCount();
-    const int bottom = viewport()->height();
+    // Only the lines that meet the part to paint are drawn; after a line came on
+    // top that is the new line alone.
+    const QRect area = event->rect();
+    const int bottom = std::min(viewport()->height(), area.bottom() + 1);
     int y = kMarginTop;
-    int painted = 0;
-    for (int row = TopLine(); row < count && y < bottom; ++row, ++painted) {
+    for (int row = TopLine(); row < count && y < bottom; ++row) {
         const size_t index = StoreIndex(row);
         Laid& laid = LayoutFor(index);
+        if (y + laid.Height <= area.top()) {
+            y += laid.Height;
+            continue;
+        }
         QList<QTextLayout::FormatRange> ranges;
         if (selection && index <= first.Line && index >= last.Line) {
             const int length = static_cast<int>(laid.Layout->text().size());
@@ -226,11 +253,7 @@ void MessagePane::paintEvent(QPaintEvent* event) {
         y += laid.Height;
     }
 
-    // Lines that scrolled out of view are laid out again when they come back.
-    if (layouts_.size() > static_cast<size_t>(4 * painted + 64)) {
-        std::erase_if(layouts_,
-                      [this](const auto& item) { return item.second.Used != paintCount_; });
-    }
+    TrimLayouts();
 }
 
 MessagePane::TextPos MessagePane::PosAt(const QPoint& point) {

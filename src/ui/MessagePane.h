@@ -76,13 +76,13 @@ class MessagePane : public QAbstractScrollArea {
     struct Laid {
         std::unique_ptr<QTextLayout> Layout;
         int Height = 0;
-        unsigned Used = 0;  // the paint that last needed it
     };
 
     size_t StoreIndex(int row) const { return store_.Count() - 1 - static_cast<size_t>(row); }
     QString StoredText(size_t index) const;
     Laid& LayoutFor(size_t index);
     void CheckLayoutWidth();
+    void TrimLayouts();
     void Invalidate();
     void UpdateRange();
     int TextWidth() const;
@@ -92,7 +92,6 @@ class MessagePane : public QAbstractScrollArea {
 
     LineStore store_;
     std::unordered_map<size_t, Laid> layouts_;
-    unsigned paintCount_ = 0;
     int layoutWidth_ = -1;
     int fittingAtEnd_ = 0;  // how many of the oldest lines fit in the view together
     QColor text_ = Qt::black;

@@ -30,9 +30,11 @@ class LineStore {
         std::unique_ptr<char[]> Bytes;
         size_t Size = 0;
     };
+    static constexpr size_t kFirstBlockSize = 4 * 1024;
     static constexpr size_t kBlockSize = 64 * 1024;
 
     std::vector<Block> blocks_;
-    size_t used_ = 0;  // bytes taken in the last block
+    size_t used_ = 0;    // bytes taken in the last block
+    size_t stored_ = 0;  // bytes of all lines
     std::deque<Entry> entries_;
 };
