@@ -317,6 +317,27 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.Edit1->text(), QStringLiteral("hello"));
     }
 
+    void inputLineStillGetsItsKeysBehindTheWindow() {
+        // The window sees the keys first; Up then still reaches the input line's
+        // own handler and recalls the line sent last.
+        ProgramFixture program("[Main]\nUserName=Mira\n");
+        TMainForm& form = program.Form();
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto peer = std::make_unique<UserEntry>();
+        peer->Name = "Olek";
+        peer->Address = "127.0.0.1";
+        peer->LastSeen = State.RefreshCount.load();
+        HandleUserId(form, std::move(peer));
+        form.Edit1->setFocus();
+        QTest::keyClicks(form.Edit1, QStringLiteral("first"));
+        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        QCOMPARE(form.Edit1->text(), QString());
+        QTest::keyClick(form.Edit1, Qt::Key_Up);
+        QCOMPARE(form.Edit1->text(), QStringLiteral("first"));
+    }
+
     void escMinimisesOnlyWhenAllowed_data() {
         QTest::addColumn<int>("escMinimizeKey");
         QTest::addColumn<int>("modifiers");
