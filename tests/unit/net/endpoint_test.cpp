@@ -70,6 +70,11 @@ TEST_F(EndpointTest, SecondCopyOnTheSamePortFailsAtBind) {
 }
 
 TEST_F(EndpointTest, NoDescriptorLeftFailsAtSocket) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer runtime probes memory through a pipe of its own; with no
+    // descriptor left it reports a false error inside the error box call.
+    GTEST_SKIP() << "needs descriptors the sanitizer runtime uses itself";
+#endif
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;
