@@ -1,6 +1,8 @@
 #include "ui/AboutDialog.h"
 
 #include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,11 +31,30 @@ QLabel* MakeText(QWidget* parent, const char* name, const QString& text) {
     return label;
 }
 
-QFont LayoutFont(const char* family, int height, bool bold, double scale) {
-    QFont font{QString::fromLatin1(family)};
+// The layout's faces, each followed by faces of the same width found on Linux
+// desktops (the metric-compatible ones first).
+QFont LayoutFont(const QStringList& families, int height, bool bold, double scale) {
+    QFont font;
+    font.setFamilies(families);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(height * scale))));
     font.setBold(bold);
     return font;
+}
+
+const QStringList kSerif{QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                         QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif Condensed")};
+const QStringList kSystem{QStringLiteral("System"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("DejaVu Sans")};
+
+// A text of fixed size shows whole: where the face that stands in for the layout's
+// runs wider, the text gets smaller rather than cut off.
+void FitToWidth(QLabel* label) {
+    QFont font = label->font();
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    while (size > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width() - 2) {
+        font.setPixelSize(--size);
+    }
+    label->setFont(font);
 }
 
 }  // namespace
@@ -56,16 +77,16 @@ TAboutDlg::TAboutDlg(QWidget* owner)
     place(Bevel1, 12, 12, 365, 177);
 
     StaticText1 = MakeText(this, "StaticText1", QStringLiteral("Vostel v1.6"));
-    StaticText1->setFont(LayoutFont("Times New Roman", 22, true, scale));
+    StaticText1->setFont(LayoutFont(kSerif, 22, true, scale));
     place(StaticText1, 14, 14, 361, 29);
 
     StaticText2 =
         MakeText(this, "StaticText2", QStringLiteral("32-bit Multithreaded Chat for Windows"));
-    StaticText2->setFont(LayoutFont("Times New Roman", 18, true, scale));
+    StaticText2->setFont(LayoutFont(kSerif, 18, true, scale));
     place(StaticText2, 14, 44, 361, 24);
 
     StaticText3 = MakeText(this, "StaticText3", QStringLiteral("Thank you for selecting Vostel !"));
-    StaticText3->setFont(LayoutFont("System", 13, false, scale));
+    StaticText3->setFont(LayoutFont(kSystem, 13, false, scale));
     QPalette navy = StaticText3->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
     StaticText3->setPalette(navy);
@@ -77,13 +98,16 @@ TAboutDlg::TAboutDlg(QWidget* owner)
     place(OKBtn, 151, 106, 93, 30);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
-    StaticText4 = MakeText(this, "StaticText4",
-                           QStringLiteral("Copyright (C) the Vostel developers. Free to use."));
+    StaticText4 =
+        MakeText(this, "StaticText4", QStringLiteral("Copyright (C) the Vostel developers"));
     place(StaticText4, 14, 144, 361, 20);
-    StaticText5 = MakeText(this, "StaticText5",
-                           QStringLiteral("Questions and reports: the Vostel project pages"));
+    StaticText5 =
+        MakeText(this, "StaticText5", QStringLiteral("Reports and ideas: the Vostel project"));
     place(StaticText5, 14, 166, 361, 20);
 
+    for (QLabel* text : {StaticText1, StaticText2, StaticText3, StaticText4, StaticText5}) {
+        FitToWidth(text);
+    }
     // The OK button comes first in the tab order and so has the focus; the texts
     // take no focus.
     OKBtn->setFocus();

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "platform/X11Tray.h"
+
 namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -20,9 +22,10 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {
     frameTimer_ = new QTimer(this);
     frameTimer_->setInterval(interval_);
     connect(frameTimer_, &QTimer::timeout, this, [this] { NextFrame(); });
-    hostPoll_ = new QTimer(this);
-    hostPoll_->setInterval(HostPollInterval);
-    connect(hostPoll_, &QTimer::timeout, this, [this] { PollHost(); });
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        filter_ = std::make_unique<TrayManagerFilter>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(filter_.get());
+    }
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
@@ -58,12 +61,8 @@ void TrayIcon::SetActive(bool active) {
         tray_->setToolTip(hint_);
         tray_->setContextMenu(enabled_ ? menu_ : nullptr);
         tray_->show();
-        hostPresent_ = QSystemTrayIcon::isSystemTrayAvailable();
-        // An X11 tray manager announces itself only to those who listen for it on
-        // the root window; asking for the manager now and then is the portable way.
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) hostPoll_->start();
+        hostPresent_ = StatusNotifierHostPresent();
     } else {
-        hostPoll_->stop();
         tray_->hide();
     }
 }
@@ -147,11 +146,24 @@ void TrayIcon::HostUnregistered() {
     hostPresent_ = false;
 }
 
-void TrayIcon::PollHost() {
-    const bool present = QSystemTrayIcon::isSystemTrayAvailable();
-    if (present && !hostPresent_) {
-        HostRegistered();
-    } else if (!present) {
-        hostPresent_ = false;
+void TrayIcon::TrayManagerAnnounced() {
+    if (active_ && OnHostRestart) OnHostRestart();
+}
+
+TrayIcon::TrayManagerFilter::TrayManagerFilter(TrayIcon& tray) : tray_(tray) {
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        connection_ = x11->connection();
     }
+    screen_ = ScreenOfDisplay(qgetenv("DISPLAY").constData());
+}
+
+bool TrayIcon::TrayManagerFilter::nativeEventFilter(const QByteArray& type, void* message,
+                                                    qintptr*) {
+    if (type == "xcb_generic_event_t" && IsTrayManagerAnnouncement(connection_, message, screen_)) {
+        // Qt learns of the new manager from the same event; the icon is added once
+        // that has been handled.
+        QMetaObject::invokeMethod(
+            &tray_, [this] { tray_.TrayManagerAnnounced(); }, Qt::QueuedConnection);
+    }
+    return false;
 }

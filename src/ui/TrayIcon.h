@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QTimer;
@@ -15,13 +17,12 @@ class QDBusServiceWatcher;
 // state whether or not a tray host exists, so the program behaves the same with
 // and without one. While the icon is active it watches for a tray host to come
 // (back): a StatusNotifierWatcher appearing on the session bus, or, on X11, a
-// system tray manager appearing; OnHostRestart then runs.
+// system tray manager announcing itself; OnHostRestart then runs.
 class TrayIcon : public QObject {
     Q_OBJECT
 
   public:
     static constexpr int DefaultInterval = 150;  // ms between two animation frames
-    static constexpr int HostPollInterval = 1000;
 
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
@@ -64,8 +65,20 @@ class TrayIcon : public QObject {
     void Activated(QSystemTrayIcon::ActivationReason reason);
     void HostRegistered();
     void HostUnregistered();
-    void PollHost();
+    void TrayManagerAnnounced();
     bool StatusNotifierHostPresent() const;
+
+    // Sees the X events of the application for the tray manager's announcement.
+    class TrayManagerFilter final : public QAbstractNativeEventFilter {
+      public:
+        explicit TrayManagerFilter(TrayIcon& tray);
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+
+      private:
+        TrayIcon& tray_;
+        void* connection_ = nullptr;
+        int screen_ = 0;
+    };
 
     bool active_ = false;
     bool enabled_ = false;
@@ -78,9 +91,10 @@ class TrayIcon : public QObject {
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QTimer* frameTimer_ = nullptr;
-    QTimer* hostPoll_ = nullptr;
     QDBusServiceWatcher* watcher_ = nullptr;
-    // What the watchers last saw, so that one host coming up runs OnHostRestart once.
+    std::unique_ptr<TrayManagerFilter> filter_;
+    // Whether a StatusNotifier watcher is on the bus, as last seen, so that one
+    // watcher coming up runs OnHostRestart once.
     bool hostPresent_ = false;
     // Set when the icon is served over D-Bus, whose hosts report a single activation
     // and never a double click.

@@ -1,0 +1,328 @@
+// The tray icon in a real notification area: an X server of the test's own (Xvfb)
+// with the trayer panel as tray host. The icon docks into the panel, shows its
+// hint, animates, answers the mouse, and comes back when the panel is restarted or
+// appears only after the program. With VOSTEL_SCREENSHOTS set to a directory, the
+// program instead saves pictures of the tray menu, the About box and the user list
+// there (docs/ holds them).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolTip>
+#include <QtTest>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "support/ProgramFixture.h"
+#include "ui/AboutDialog.h"
+#include "ui/InfoDialog.h"
+#include "ui/MainForm.h"
+#include "ui/TrayIcon.h"
+
+namespace {
+
+const char* const kMonitorOn = "[Settings]\nEnableMonitor=1\n";
+
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// A child program started without Qt (the X server has to run before the
+// application object exists). Its output goes nowhere, so that it holds no pipe
+// of the caller's open, and it is ended with the test, even when the test dies.
+class Child {
+  public:
+    bool Start(const std::vector<std::string>& args, int keepFd = -1) {
+        // Looked up before the fork: between fork and exec only plain system calls.
+        const std::string program = FindProgram(args[0]);
+        if (program.empty()) return false;
+        std::vector<char*> argv;
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int nothing = open("/dev/null", O_RDWR);
+            for (int fd : {0, 1, 2}) dup2(nothing, fd);
+            for (int fd = 3; fd < 1024; ++fd) {
+                if (fd != keepFd) close(fd);
+            }
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        pid_ = pid;
+        return true;
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+    ~Child() { Stop(); }
+
+  private:
+    pid_t pid_ = 0;
+};
+
+Child gServer;
+Child gPanel;
+
+bool StartPanel() {
+    return gPanel.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                         "--height", "32", "--transparent", "false"});
+}
+
+// Starts Xvfb on a free display and points DISPLAY at it.
+bool StartXServer() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const bool started = gServer.Start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen",
+                                        "0", "1024x768x24", "-nolisten", "tcp"},
+                                       pipeFds[1]);
+    close(pipeFds[1]);
+    std::string display;
+    char c = 0;
+    while (started && read(pipeFds[0], &c, 1) == 1 && c != '\n') display.push_back(c);
+    close(pipeFds[0]);
+    if (display.empty()) return false;
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    return true;
+}
+
+// The widget Qt docks into an X11 tray, once it is on show.
+QWidget* DockedIcon() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("QSystemTrayIconSys") && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// The X window that holds a window: the panel's socket when docked, else the root.
+QString ParentWindow(QWidget* widget, QString* root = nullptr) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"),
+                                            QString::number(widget->winId())});
+    info.waitForFinished();
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const auto id = [&text](const char* label) {
+        const QRegularExpression pattern(QString::fromLatin1(label) +
+                                         QStringLiteral(" window id: (0x[0-9a-f]+)"));
+        return pattern.match(text).captured(1);
+    };
+    if (root != nullptr) *root = id("Root");
+    return id("Parent");
+}
+
+bool DockedInPanel(QWidget* widget) {
+    QString root;
+    const QString parent = ParentWindow(widget, &root);
+    return !parent.isEmpty() && parent != root;
+}
+
+// What the docked icon shows on the screen.
+QImage OnScreen(QWidget* icon) {
+    const QPoint corner = icon->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, corner.x(), corner.y(), icon->width(), icon->height())
+        .toImage();
+}
+
+int ColourCount(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colours.size());
+}
+
+}  // namespace
+
+class TrayHostTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable()); }
+
+    void iconDocksWithItsHint() {
+        ProgramFixture program(kMonitorOn);
+        TMainForm& form = program.Form();
+        QVERIFY(form.TrayComp1->Active());
+        QTRY_VERIFY(DockedIcon() != nullptr);
+        QWidget* icon = DockedIcon();
+        QTRY_VERIFY(DockedInPanel(icon));
+        QVERIFY(form.TrayComp1->Shown());
+        // The program icon is drawn in the panel.
+        QTRY_VERIFY(ColourCount(OnScreen(icon)) >= 4);
+
+        // The hint, as the icon carries it and as pointing at it shows it.
+        QCOMPARE(icon->toolTip(), QStringLiteral("Vostel. 1 users"));
+        QTest::mouseMove(icon, QPoint(icon->width() / 2, icon->height() / 2));
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Vostel. 1 users"));
+        QToolTip::hideText();
+        form.UpdateTrayHint(5);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Vostel. 4 users"));
+
+        form.close();
+        QTRY_VERIFY(DockedIcon() == nullptr);
+    }
+
+    void animationShowsInThePanel() {
+        ProgramFixture program(kMonitorOn);
+        TMainForm& form = program.Form();
+        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
+        QWidget* icon = DockedIcon();
+        QTRY_VERIFY(ColourCount(OnScreen(icon)) >= 4);
+        const QImage still = OnScreen(icon);
+        form.AnimationStart();
+        QVERIFY(form.TrayComp1->Animated());
+        QSet<qint64> pictures;
+        for (int i = 0; i < 12; ++i) {
+            QTest::qWait(100);
+            const QImage image = OnScreen(icon);
+            pictures.insert(static_cast<qint64>(qHashBits(image.constBits(), image.sizeInBytes())));
+        }
+        QVERIFY2(pictures.size() >= 4, "the panel should show the frames changing");
+        form.TrayComp1->SetAnimated(false);
+        QTRY_COMPARE(OnScreen(icon), still);
+    }
+
+    void theMouseOpensTheMenuAndRestoresTheWindow() {
+        ProgramFixture program(kMonitorOn);
+        TMainForm& form = program.Form();
+        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
+        QWidget* icon = DockedIcon();
+        QTest::mouseClick(icon, Qt::RightButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(form.TrayPopupMenu1->isVisible());
+        form.TrayPopupMenu1->hide();
+
+        QVERIFY(form.isHidden());
+        QTest::mouseDClick(icon, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(form.isVisible());
+    }
+
+    void panelRestartPutsTheIconBack() {
+        ProgramFixture program(kMonitorOn);
+        TMainForm& form = program.Form();
+        TrayIcon& tray = *form.TrayComp1;
+        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
+        form.AnimationStart();
+        gPanel.Stop();
+        QTRY_VERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        // Only the restart handling puts the current count back into the hint.
+        tray.SetHint(QStringLiteral("stale"));
+        QVERIFY(StartPanel());
+        QTRY_COMPARE(tray.Hint(), QStringLiteral("Vostel. 1 users"));
+        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
+        QCOMPARE(DockedIcon()->toolTip(), QStringLiteral("Vostel. 1 users"));
+        // An animation in progress goes on.
+        QVERIFY(tray.Animated());
+        QVERIFY(tray.Shown());
+    }
+
+    void aPanelStartedLaterGetsTheIcon() {
+        gPanel.Stop();
+        QTRY_VERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        ProgramFixture program(kMonitorOn);
+        TrayIcon& tray = *program.Form().TrayComp1;
+        // Without a host the icon keeps its state.
+        QVERIFY(tray.Active());
+        QVERIFY(!tray.Shown());
+        QCOMPARE(tray.Hint(), QStringLiteral("Vostel. 1 users"));
+        QVERIFY(StartPanel());
+        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
+        QVERIFY(tray.Shown());
+        QCOMPARE(DockedIcon()->toolTip(), QStringLiteral("Vostel. 1 users"));
+    }
+};
+
+// Pictures of the tray menu, the About box and the user list for the documentation,
+// taken in the panel when VOSTEL_SCREENSHOTS names a directory.
+int TakeScreenshots(const QString& dir) {
+    ProgramFixture program(kMonitorOn);
+    TMainForm& form = program.Form();
+    const std::string system = "Unknow v6.1 build 0 (Linux 6.1.0-18-amd64)";
+    State.UserList->InsertAt(1, std::make_unique<UserEntry>(UserEntry{
+                                    "Anna", "198.18.0.2", system, 0, "Room 12, second floor", 1}));
+    State.UserList->InsertAt(
+        2, std::make_unique<UserEntry>(UserEntry{"Boris", "198.18.0.3", system, 0, "", 1}));
+    State.OnlineCount = 3;
+    State.UserList->Append(std::make_unique<UserEntry>(UserEntry{
+        "Carl", "198.18.0.4", "Unknow v5.1 build 2600 (Service Pack 3)", 1, "Back at three", 1}));
+    form.UpdateTrayHint(State.UserList->GetCount());
+    if (!QTest::qWaitFor([] { return DockedIcon() != nullptr && DockedInPanel(DockedIcon()); }))
+        return 1;
+    form.TrayPopupMenu1->popup(DockedIcon()->mapToGlobal(QPoint(0, DockedIcon()->height())));
+    QTest::qWait(300);
+    bool saved = form.TrayPopupMenu1->grab().save(dir + QStringLiteral("/tray-menu.png"));
+    form.TrayPopupMenu1->hide();
+    QTimer::singleShot(300, [&] {
+        saved = AboutDlg->grab().save(dir + QStringLiteral("/about.png")) && saved;
+        AboutDlg->accept();
+    });
+    form.About1Click();
+    QTimer::singleShot(300, [&] {
+        saved = InfoDlg->grab().save(dir + QStringLiteral("/user-info.png")) && saved;
+        InfoDlg->close();
+    });
+    form.Info1Click();
+    return saved ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    // An X server and a panel of the test's own, whatever display the caller has;
+    // no session bus, so that nothing is started on one's behalf.
+    if (!StartXServer()) {
+        std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
+        return 1;
+    }
+    if (!StartPanel()) {
+        std::fprintf(stderr, "cannot start trayer (package trayer)\n");
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        const QString shots = QString::fromLocal8Bit(qgetenv("VOSTEL_SCREENSHOTS"));
+        if (!shots.isEmpty()) {
+            result = TakeScreenshots(shots);
+        } else {
+            TrayHostTest test;
+            result = QTest::qExec(&test, argc, argv);
+        }
+    }
+    gPanel.Stop();
+    gServer.Stop();
+    return result;
+}
+
+#include "tray_host_test.moc"
