@@ -42,7 +42,7 @@ double Amplitude(const float* x, int n, double frequency) {
 }
 
 struct Run {
-    int label;  // a frequency of kProbes, 0 for silence, -1 for a sound of none of them
+    int label;  // a frequency of kProbes, or 0 for silence
     int windows;
 };
 
@@ -65,13 +65,11 @@ std::vector<Run> Runs(const std::vector<float>& samples) {
                     label = static_cast<int>(probe);
                 }
             }
-            // A window that holds only the edge of a sound is not named by it: a
-            // few samples of one tone spread over every frequency. Such windows are
-            // left out, and sounds are measured to within a window at each end.
-            if (best < 0.5 * rms * std::numbers::sqrt2) {
-                if (rms < 0.2) continue;
-                label = -1;  // loud, yet none of the probes: a wrong sound
-            }
+            // A window where no probe dominates (the edge of a sound, the change
+            // between two tones) is left out; a wrong sound then shows as a run
+            // that is missing or too short. Sounds are measured to within a window
+            // at each end.
+            if (best < 0.5 * rms * std::numbers::sqrt2) continue;
         }
         if (!runs.empty() && runs.back().label == label) {
             ++runs.back().windows;
