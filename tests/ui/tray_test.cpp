@@ -13,6 +13,7 @@
 
 #include "app/ProgramState.h"
 #include "support/ProgramFixture.h"
+#include "ui/AppEvents.h"
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
 
@@ -125,6 +126,37 @@ class TrayTest : public QObject {
         ProgramFixture program(kMonitorOn);
         program.Form().UpdateTrayHint(count);
         QCOMPARE(program.Form().TrayComp1->Hint(), hint);
+    }
+
+    void hintFollowsTheRoster() {
+        ProgramFixture program(kMonitorOn);
+        TMainForm& form = program.Form();
+        const auto reply = [&form](const char* name, const char* address, int16_t status) {
+            auto entry = std::make_unique<UserEntry>();
+            entry->Name = name;
+            entry->Address = address;
+            entry->Status = status;
+            entry->LastSeen = State.RefreshCount.load();
+            UserIdEvent event(std::move(entry));
+            QVERIFY(form.HandleAppMessage(&event));
+        };
+        const auto hint = [&form] { return form.TrayComp1->Hint(); };
+        reply("anna", "198.18.0.2", 0);
+        QCOMPARE(hint(), QStringLiteral("Vostel. 2 users"));
+        reply("boris", "198.18.0.3", 1);
+        QCOMPARE(hint(), QStringLiteral("Vostel. 3 users"));
+        reply("carl", "198.18.0.4", 0);
+        QCOMPARE(hint(), QStringLiteral("Vostel. 4 users"));
+        // A move between the groups takes the user out and puts it back.
+        reply("anna", "198.18.0.2", 2);
+        QCOMPARE(hint(), QStringLiteral("Vostel. 4 users"));
+        // Users that stop answering drop out at a refresh; the hint follows at once.
+        for (int i = 0; i < 4; ++i) {
+            form.SearchTimer();
+            reply("boris", "198.18.0.3", 1);
+        }
+        QCOMPARE(State.UserList->GetCount(), 3);
+        QCOMPARE(hint(), QStringLiteral("Vostel. 2 users"));
     }
 
     void animationStartDecision_data() {
