@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -146,8 +148,31 @@ bool DockedInPanel(QWidget* widget) {
     return !parent.isEmpty() && parent != root;
 }
 
-// What the docked icon shows on the screen.
+// The docked icon once it has stayed the same widget, in the panel, for a moment.
+// A tray manager's announcement that arrives late makes the program put its icon
+// in anew, which replaces the widget.
+QPointer<QWidget> SettledIcon() {
+    QPointer<QWidget> icon;
+    QElapsedTimer steady;
+    steady.start();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QWidget* now = DockedIcon();
+        if (now == nullptr || now != icon || !DockedInPanel(now)) {
+            icon = now;
+            steady.restart();
+        } else if (steady.elapsed() > 300) {
+            return icon;
+        }
+        QTest::qWait(50);
+    }
+    return nullptr;
+}
+
+// What the docked icon shows on the screen; nothing once the icon is gone.
 QImage OnScreen(QWidget* icon) {
+    if (icon == nullptr) return {};
     const QPoint corner = icon->mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, corner.x(), corner.y(), icon->width(), icon->height())
@@ -174,9 +199,8 @@ class TrayHostTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
         QVERIFY(form.TrayComp1->Active());
-        QTRY_VERIFY(DockedIcon() != nullptr);
-        QWidget* icon = DockedIcon();
-        QTRY_VERIFY(DockedInPanel(icon));
+        const QPointer<QWidget> icon = SettledIcon();
+        QVERIFY(icon);
         QVERIFY(form.TrayComp1->Shown());
         // The program icon is drawn in the panel.
         QTRY_VERIFY(ColourCount(OnScreen(icon)) >= 4);
@@ -196,8 +220,8 @@ class TrayHostTest : public QObject {
     void animationShowsInThePanel() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
-        QWidget* icon = DockedIcon();
+        const QPointer<QWidget> icon = SettledIcon();
+        QVERIFY(icon);
         QTRY_VERIFY(ColourCount(OnScreen(icon)) >= 4);
         const QImage still = OnScreen(icon);
         form.AnimationStart();
@@ -216,8 +240,8 @@ class TrayHostTest : public QObject {
     void theMouseOpensTheMenuAndRestoresTheWindow() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
-        QWidget* icon = DockedIcon();
+        const QPointer<QWidget> icon = SettledIcon();
+        QVERIFY(icon);
         QTest::mouseClick(icon, Qt::RightButton, {}, QPoint(5, 5));
         QTRY_VERIFY(form.TrayPopupMenu1->isVisible());
         form.TrayPopupMenu1->hide();
@@ -231,7 +255,7 @@ class TrayHostTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
-        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
+        QVERIFY(SettledIcon());
         form.AnimationStart();
         gPanel.Stop();
         QTRY_VERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
@@ -239,8 +263,9 @@ class TrayHostTest : public QObject {
         tray.SetHint(QStringLiteral("stale"));
         QVERIFY(StartPanel());
         QTRY_COMPARE(tray.Hint(), QStringLiteral("Vostel. 1 users"));
-        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
-        QCOMPARE(DockedIcon()->toolTip(), QStringLiteral("Vostel. 1 users"));
+        const QPointer<QWidget> icon = SettledIcon();
+        QVERIFY(icon);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Vostel. 1 users"));
         // An animation in progress goes on.
         QVERIFY(tray.Animated());
         QVERIFY(tray.Shown());
@@ -256,9 +281,10 @@ class TrayHostTest : public QObject {
         QVERIFY(!tray.Shown());
         QCOMPARE(tray.Hint(), QStringLiteral("Vostel. 1 users"));
         QVERIFY(StartPanel());
-        QTRY_VERIFY(DockedIcon() != nullptr && DockedInPanel(DockedIcon()));
+        const QPointer<QWidget> icon = SettledIcon();
+        QVERIFY(icon);
         QVERIFY(tray.Shown());
-        QCOMPARE(DockedIcon()->toolTip(), QStringLiteral("Vostel. 1 users"));
+        QCOMPARE(icon->toolTip(), QStringLiteral("Vostel. 1 users"));
     }
 };
 
@@ -276,9 +302,9 @@ int TakeScreenshots(const QString& dir) {
     State.UserList->Append(std::make_unique<UserEntry>(UserEntry{
         "Carl", "198.18.0.4", "Unknow v5.1 build 2600 (Service Pack 3)", 1, "Back at three", 1}));
     form.UpdateTrayHint(State.UserList->GetCount());
-    if (!QTest::qWaitFor([] { return DockedIcon() != nullptr && DockedInPanel(DockedIcon()); }))
-        return 1;
-    form.TrayPopupMenu1->popup(DockedIcon()->mapToGlobal(QPoint(0, DockedIcon()->height())));
+    const QPointer<QWidget> icon = SettledIcon();
+    if (!icon) return 1;
+    form.TrayPopupMenu1->popup(icon->mapToGlobal(QPoint(0, icon->height())));
     QTest::qWait(300);
     bool saved = form.TrayPopupMenu1->grab().save(dir + QStringLiteral("/tray-menu.png"));
     form.TrayPopupMenu1->hide();
