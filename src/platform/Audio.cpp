@@ -58,10 +58,10 @@ SndFilePtr OpenSoundFile(const std::string& path, SF_INFO& info, uint32_t& code)
 // A playback stream on the default sink, or null when no server takes it. The
 // server is probed first with a time limit, since the simple API would wait for as
 // long as the connection attempt takes.
-SimplePtr OpenPlayback(const pa_sample_spec& spec) {
+SimplePtr OpenPlayback(const pa_sample_spec& sampleFormat) {
     if (!SoundServerReachable(PulseAudioBackend::ServerTimeoutMs)) return nullptr;
     int error = 0;
-    return SimplePtr(pa_simple_new(nullptr, "Vostel", PA_STREAM_PLAYBACK, nullptr, "Alert", &spec,
+    return SimplePtr(pa_simple_new(nullptr, "Vostel", PA_STREAM_PLAYBACK, nullptr, "Alert", &sampleFormat,
                                    nullptr, nullptr, &error));
 }
 
@@ -113,11 +113,11 @@ uint32_t PulseAudioBackend::PlayFile(const std::string& path) {
     uint32_t code = 0;
     SndFilePtr file = OpenSoundFile(path, info, code);
     if (!file) return code;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = static_cast<uint32_t>(info.samplerate);
-    spec.channels = static_cast<uint8_t>(info.channels);
-    SimplePtr stream = OpenPlayback(spec);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+    sampleFormat.rate = static_cast<uint32_t>(info.samplerate);
+    sampleFormat.channels = static_cast<uint8_t>(info.channels);
+    SimplePtr stream = OpenPlayback(sampleFormat);
     if (!stream) return MCIERR_HARDWARE;
     // The file is streamed in blocks, so a long sound needs no more memory than a short one.
     constexpr sf_count_t kFrames = 4096;
@@ -136,10 +136,10 @@ uint32_t PulseAudioBackend::PlayFile(const std::string& path) {
 
 uint32_t PulseAudioBackend::PlayTone(int32_t frequency, int32_t milliseconds) {
     if (milliseconds <= 0) return 0;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = ToneRate;
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_FLOAT32LE;
+    sampleFormat.rate = ToneRate;
+    sampleFormat.channels = 1;
     const size_t count = static_cast<size_t>(int64_t{ToneRate} * milliseconds / 1000);
     std::vector<float> samples(count);
     // Short ramps at both ends keep the tone free of clicks without shortening it.
@@ -155,7 +155,7 @@ uint32_t PulseAudioBackend::PlayTone(int32_t frequency, int32_t milliseconds) {
             gain *= static_cast<double>(count - 1 - i) / static_cast<double>(ramp);
         samples[i] = static_cast<float>(gain * std::sin(step * static_cast<double>(i)));
     }
-    SimplePtr stream = OpenPlayback(spec);
+    SimplePtr stream = OpenPlayback(sampleFormat);
     if (!stream) return MCIERR_HARDWARE;
     int error = 0;
     if (pa_simple_write(stream.get(), samples.data(), samples.size() * sizeof(float), &error) < 0 ||
