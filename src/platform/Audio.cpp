@@ -61,8 +61,8 @@ SndFilePtr OpenSoundFile(const std::string& path, SF_INFO& info, uint32_t& code)
 SimplePtr OpenPlayback(const pa_sample_spec& sampleFormat) {
     if (!SoundServerReachable(PulseAudioBackend::ServerTimeoutMs)) return nullptr;
     int error = 0;
-    return SimplePtr(pa_simple_new(nullptr, "Vostel", PA_STREAM_PLAYBACK, nullptr, "Alert", &sampleFormat,
-                                   nullptr, nullptr, &error));
+    return SimplePtr(pa_simple_new(nullptr, "Vostel", PA_STREAM_PLAYBACK, nullptr, "Alert",
+                                   &sampleFormat, nullptr, nullptr, &error));
 }
 
 }  // namespace
