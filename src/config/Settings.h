@@ -11,7 +11,7 @@ struct WindowBounds {
 
 // Raised when a key of the settings file cannot be written: "Unable to write to <path>".
 class SettingsWriteError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

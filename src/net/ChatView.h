@@ -6,7 +6,7 @@
 // What the roster, the refresh and the sending need from the main window. All
 // texts handed to ShowLine are in the OEM code page.
 class ChatView {
-public:
+  public:
     virtual ~ChatView() = default;
     // One line at the top of the message pane (and in the log while it is open).
     virtual void ShowLine(const std::string& name, const std::string& text,

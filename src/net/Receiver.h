@@ -7,7 +7,7 @@
 // Where the receiver thread hands what it accepted. The main thread owns every
 // payload from the moment it is handed over.
 class ReceiverSink {
-public:
+  public:
     virtual ~ReceiverSink() = default;
     // An identity reply, as a new roster entry (UM_USER_ID).
     virtual void PostUserId(std::unique_ptr<UserEntry> entry) = 0;

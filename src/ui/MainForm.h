@@ -24,7 +24,7 @@ class TrayIcon;
 class TMainForm : public QWidget, public ChatView {
     Q_OBJECT
 
-public:
+  public:
     // Builds the controls from the layout and applies the size and the colours.
     TMainForm();
     ~TMainForm() override;
@@ -128,7 +128,7 @@ public:
     QAction* Status2DND = nullptr;
     QAction* Exit1 = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -136,7 +136,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void BuildMenus();
     void ApplyGeometryAndColours();
