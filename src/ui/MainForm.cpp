@@ -401,7 +401,9 @@ void TMainForm::VostelFormCreate() {
     if (State.ShowScrollBar != 0) Memo1->SetScrollBarShown(true);
     CreateSeparators();
     // An interval of 0 leaves the timer idle; a Qt timer of 0 would fire on every pass.
-    Timer1->setInterval(State.IntervalBroadcast * 1000);
+    // Intervals beyond the timer's range (about 24 days) wait as long as it can.
+    const int64_t intervalMs = int64_t{State.IntervalBroadcast} * 1000;
+    Timer1->setInterval(static_cast<int>(std::min<int64_t>(intervalMs, INT32_MAX)));
     if (State.IntervalBroadcast > 0) Timer1->start();
     TrayStartup();
     if (State.EnableLog != 0) OpenLogFile();

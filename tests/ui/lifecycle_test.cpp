@@ -29,6 +29,26 @@ class LifecycleTest : public QObject {
         QCOMPARE(State.RefreshCount.load(), 1u);
     }
 
+    void discoveryTimerFollowsTheInterval_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("intervalMs");
+        QTest::newRow("none") << "0" << false << 0;
+        QTest::newRow("clamped up to 30 s") << "5" << true << 30000;
+        QTest::newRow("one minute") << "60" << true << 60000;
+        QTest::newRow("beyond the timer's range") << "2147483647" << true << 2147483647;
+    }
+
+    void discoveryTimerFollowsTheInterval() {
+        QFETCH(QString, setting);
+        QFETCH(bool, active);
+        QFETCH(int, intervalMs);
+        ProgramFixture program("[Settings]\nIntervalBroadcast=" + setting.toStdString() + "\n");
+        TMainForm& form = program.Form();
+        QCOMPARE(form.Timer1->isActive(), active);
+        if (active) QCOMPARE(form.Timer1->interval(), intervalMs);
+    }
+
     void closeQueryTable_data() {
         QTest::addColumn<int>("everlasting");
         QTest::addColumn<int>("confirmQuit");
