@@ -24,11 +24,11 @@ void SetStatus(int16_t status) {
     State.Status.store(status, std::memory_order_relaxed);
 }
 
-// Names are at most 15 characters, so a converted one fits a 32-byte menu caption.
+// Names are at most 15 characters, so a converted one fits a 32-character menu
+// caption whole. The cut counts characters: window text is UTF-8, where one OEM
+// character can take three bytes.
 QString MenuName(const std::string& oemName) {
-    std::string text = OemToChar(oemName);
-    if (text.size() > 31) text.resize(31);
-    return QString::fromStdString(text);
+    return QString::fromStdString(OemToChar(oemName)).left(31);
 }
 
 }  // namespace

@@ -224,6 +224,12 @@ class MainWindowTest : public QObject {
         QVERIFY(form.ChangeUsername->menuAction()->isEnabled());
         QCOMPARE(form.ChangeUsername1->text(), QStringLiteral("Mira"));
         QCOMPARE(form.ChangeUsername2->text(), QStringLiteral("\u00c4ke"));
+
+        // A name of the full 15 characters shows whole, also where each character
+        // takes three bytes of window text (light shade, 0xb0 in the OEM page).
+        State.UserName2 = std::string(15, '\xb0');
+        form.PopupMenu1Popup();
+        QCOMPARE(form.ChangeUsername2->text(), QString(15, QChar(0x2591)));
     }
 
     void sendKeys_data() {
