@@ -1,8 +1,10 @@
 // The main window's life: creation, the close query and close, and the end of the
 // desktop session.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/ProgramState.h"
@@ -10,6 +12,7 @@
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
+#include "ui/TrayIcon.h"
 
 class LifecycleTest : public QObject {
     Q_OBJECT
@@ -114,6 +117,47 @@ class LifecycleTest : public QObject {
         QFile after(before.filePath());
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), original);
+    }
+
+    void unwritableSettingsKeepTheWindowOpenUntilALaterClose() {
+        QTemporaryDir logDir;
+        const QString logPath = logDir.filePath(QStringLiteral("vostel.log"));
+        ProgramFixture program(
+            "[Main]\nUserName=Mira\n[Settings]\nInsertTime=0\nEnableLog=1\n"
+            "EnableMonitor=1\nIntervalBroadcast=60\nLogFile=" +
+            logPath.toStdString() + "\n");
+        TMainForm& form = program.Form();
+        form.show();
+        QVERIFY(form.Timer1->isActive());
+        QVERIFY(form.TrayComp1->Active());
+        // A folder where the settings file should be: no key can be written.
+        const QString ini = QString::fromStdString(program.IniPath());
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QDir().mkdir(ini));
+
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(program.boxes.shown.size(), size_t{1});
+        QCOMPARE(program.boxes.shown[0].text, "Unable to write to " + program.IniPath());
+        // The steps before the write have run: timer stopped, log closed, icon gone.
+        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!form.TrayComp1->Active());
+        const QByteArray logged = [&] {
+            QFile file(logPath);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        form.ShowLine("Olek", "after the failed close", "");
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), logged);
+
+        // A later close runs the handler again and ends the program.
+        QVERIFY(QDir().rmdir(ini));
+        QVERIFY(form.close());
+        QFile after(ini);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll().contains("UserName=Mira"));
     }
 
     void normalCloseWritesSettings() {
