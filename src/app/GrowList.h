@@ -71,6 +71,9 @@ class GrowList {
         const int64_t wide = int64_t{Capacity} + int64_t{Step};
         const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(wide));
         if (n < 0 || n >= NoIndex) return NoIndex;
+        // A list made with no slots (or whose slots could not be had) has no step:
+        // "growing" it would add nothing, and the caller would store past the end.
+        if (n <= Capacity) return NoIndex;
         std::unique_ptr<Slot[]> bigger(new (std::nothrow) Slot[static_cast<size_t>(n)]);
         if (!bigger) return NoIndex;
         for (int32_t k = 0; k < Capacity; ++k) bigger[k] = std::move(Items[k]);

@@ -59,6 +59,25 @@ TEST(GrowList, IndexesOutsideTheListAreNotErrors) {
     EXPECT_EQ(freed, 0);
 }
 
+TEST(GrowList, AListWithoutSlotsRefusesElementsInsteadOfOverrunning) {
+    // A capacity of 0 or less gives no step to grow by; the list stays empty and
+    // safe, and the refused element stays with the caller.
+    for (const int32_t capacity : {0, -1}) {
+        SCOPED_TRACE(capacity);
+        int freed = 0;
+        GrowList<Tracked> list(capacity);
+        auto element = std::make_unique<Tracked>(1, &freed);
+        EXPECT_EQ(list.Append(std::move(element)), NoIndex);
+        EXPECT_EQ(list.InsertAt(0, std::move(element)), NoIndex);
+        EXPECT_EQ(list.Grow(), NoIndex);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(list.GetCapacity(), 0);
+        EXPECT_EQ(list.GetAt(0), nullptr);
+        EXPECT_EQ(freed, 0);
+    }
+}
+
 TEST(GrowList, InsertAndRemoveKeepOrder) {
     int freed = 0;
     GrowList<Tracked> list(2);
