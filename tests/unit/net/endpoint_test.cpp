@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include "app/ProgramState.h"
 #include "platform/Sockets.h"
@@ -38,6 +39,11 @@ TEST_F(EndpointTest, OpensTheConfiguredPortAndRecordsTheOwnAddresses) {
     EXPECT_TRUE(Boxes.Errors.empty());
     EXPECT_GT(State.Socket, 0);
     EXPECT_EQ(SocketPort(State.Socket), State.Port);
+    // Broadcast sends are allowed: the host list may hold broadcast addresses.
+    int broadcast = 0;
+    socklen_t size = sizeof broadcast;
+    ASSERT_EQ(getsockopt(State.Socket, SOL_SOCKET, SO_BROADCAST, &broadcast, &size), 0);
+    EXPECT_NE(broadcast, 0);
     // The own-name lookup: every interface that is up, never the 127.0.1.1 that
     // /etc/hosts gives the host name.
     const auto expected = LocalInterfaceAddresses();
