@@ -203,12 +203,13 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildControls() {
-    // The layout's 14-pixel character cell; the face falls back to the desktop's sans.
+    // The layout's characters are 14 pixels high (lines of 16, the roster's row
+    // height); the face falls back to the desktop's sans.
     QFont layoutFont;
     layoutFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                             QStringLiteral("DejaVu Sans")});
     layoutFont.setStyleHint(QFont::SansSerif);
-    layoutFont.setPixelSize(12);
+    layoutFont.setPixelSize(14);
     setFont(layoutFont);
 
     ListBox1 = new QListWidget(this);

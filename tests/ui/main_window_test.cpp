@@ -102,6 +102,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(form.ListBox1->toolTip(), QStringLiteral("List of users"));
         QCOMPARE(form.ListBox1->sizeHintForRow(0), 16);
+        // Characters 14 pixels high, in the window and the controls that show its text.
+        for (QWidget* control :
+             {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.Memo1),
+              static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.ListBox1)}) {
+            QCOMPARE(control->font().pixelSize(), 14);
+        }
 
         QWidget* chain[] = {form.Edit1, form.Button1, form.Button2, form.ListBox1, form.Memo1};
         for (size_t i = 0; i + 1 < std::size(chain); ++i) {
