@@ -14,9 +14,15 @@ TEST(Texts, TableHoldsTheProgramsTextsByNumber) {
     };
     const Case cases[] = {
         {20, "CreateThread() error: return code = %u"},
+        {25, "WSAStartup() error: %d"},
+        {26, "socket() error: %d"},
         {27, "bind() error: %d"},
+        {28, "setsockopt(SO_BROADCAST) error: %d"},
+        {29, "Error %d when getting local host name."},
         {30, "Bad host lookup."},
+        {40, "sendto() error"},
         {41, "No selected users"},
+        {62, "MCI error (%d): %s"},
         {63, "Could not open Log file, error %d"},
         {70, "Vostel v1.6. User: "},
         {72, "Are you sure you want to exit Vostel?"},
