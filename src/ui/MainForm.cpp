@@ -487,6 +487,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         HandleAppMessage(event);
         return true;
     }
+    // The desktop session manager's order to end reaches the application as a Quit,
+    // which would close the window through its close handler and so write the
+    // settings; the session's end writes nothing.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        EndSession();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

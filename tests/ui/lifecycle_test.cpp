@@ -160,6 +160,27 @@ class LifecycleTest : public QObject {
         QVERIFY(after.readAll().contains("UserName=Mira"));
     }
 
+    void sessionManagersEndOfTheSessionWritesNoSettings() {
+        // The desktop session manager ends the program with a Quit to the
+        // application; the window is open, but the close handler must not run.
+        ProgramFixture program("[Main]\nUserName=Mira\n[Settings]\nEnableMonitor=1\n");
+        TMainForm& form = program.Form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QFile file(QString::fromStdString(program.IniPath()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        State.Status = 1;
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        // The close handler would have written the file and taken the icon away.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original);
+        QVERIFY(form.TrayComp1->Active());
+        QVERIFY(!State.ThreadStarted);
+    }
+
     void normalCloseWritesSettings() {
         ProgramFixture program("[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
