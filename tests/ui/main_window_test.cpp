@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -152,6 +153,29 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.pixelColor(160, 5), Rgb(0x0a, 0x0b, 0x0c));
         const QImage pane = form.Memo1->viewport()->grab().toImage();
         QCOMPARE(pane.pixelColor(pane.width() / 2, pane.height() / 2), Rgb(0xd0, 0xe0, 0xf0));
+    }
+
+    void stayOnTopAndScrollBarFollowTheSettings_data() {
+        QTest::addColumn<int>("onTop");
+        QTest::addColumn<int>("scrollBar");
+        QTest::newRow("ordinary window, no bar") << 0 << 0;
+        QTest::newRow("on top") << 1 << 0;
+        QTest::newRow("scroll bar") << 0 << 1;
+        QTest::newRow("both") << 1 << 1;
+    }
+
+    void stayOnTopAndScrollBarFollowTheSettings() {
+        QFETCH(int, onTop);
+        QFETCH(int, scrollBar);
+        ProgramFixture program("[Settings]\nOnTop=" + std::to_string(onTop) +
+                               "\nShowScrollBar=" + std::to_string(scrollBar) + "\n");
+        TMainForm& form = program.Form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), onTop != 0);
+        QCOMPARE(form.Memo1->ScrollBarShown(), scrollBar != 0);
+        QCOMPARE(form.Memo1->verticalScrollBar()->isVisible(), scrollBar != 0);
+        QVERIFY(!form.Memo1->horizontalScrollBar()->isVisible());
     }
 
     void captionShowsNameAndStatus() {
