@@ -36,9 +36,12 @@ class ReceiverThreadTest : public ::testing::Test {
         State.Socket = 0;
         FreeState();
     }
-    // Opens the endpoint, adds extra own addresses, and starts the thread.
+    // Opens the endpoint, makes the given addresses the only own ones (a machine
+    // without a network card would list 127.0.0.1, from which the tests send),
+    // and starts the thread.
     void Start(std::initializer_list<uint32_t> ownAddresses = {}) {
         ASSERT_EQ(InitNetwork(), 1);
+        State.LocalAddressList->Clear();
         for (const uint32_t a : ownAddresses) {
             State.LocalAddressList->Append(std::make_unique<uint32_t>(a));
         }
