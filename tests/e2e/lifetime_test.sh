@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# How a running copy ends: a close from the user writes the settings and ends with
+# code 0; Everlasting refuses the close; the end of the session (SIGTERM, SIGHUP)
+# ends it with code 0 without writing anything.
+source "$(dirname "$0")/lan.sh"
+
+lan_up 1
+
+# ends_with NAME: waits for the copy to end and sets CODE to its exit code.
+ends_with() {
+    local name=$1 pid=${COPY_PID[$1]}
+    CODE="still running"
+    wait_until 10 eval "! copy_alive $name" || return
+    wait "$pid"
+    CODE=$?
+    unset "COPY_PID[$name]"
+}
+
+ini_of() { cat "${COPY_DIR[$1]}/vostel.ini"; }
+
+# A close from the user: the settings are written, status included.
+copy_start ana 1
+wait_ready ana || exit 1
+ctl ana trigger StatusAwayClick >/dev/null
+ctl ana close >/dev/null
+ends_with ana
+[[ $CODE == 0 ]] && pass "a close ends the copy with code 0" || fail "after a close: $CODE"
+grep -qx 'Status=1' <<<"$(ini_of ana)" || fail "the close did not write the status:"$'\n'"$(ini_of ana)"
+grep -qx 'cx=[0-9]*' <<<"$(ini_of ana)" || fail "the close did not write the window size"
+
+# The end of the session, by either signal: nothing is written, code 0.
+for signal in TERM HUP; do
+    name=bo$signal
+    copy_start "$name" 1 'Everlasting=1' 'ConfirmQuit=1'
+    wait_ready "$name" || exit 1
+    before=$(ini_of "$name")
+    # Everlasting refuses a close from the user, without a question.
+    ctl "$name" close >/dev/null
+    sleep 0.3
+    if copy_alive "$name" && ctl "$name" windows | grep -q '^TMainForm'; then
+        pass "Everlasting keeps $name open"
+    else
+        fail "$name did not stay open under Everlasting"
+    fi
+    ctl "$name" windows | grep -q '^QMessageBox' && fail "$name asked a question under Everlasting"
+    # A changed status would be saved by a close.
+    ctl "$name" trigger StatusDNDClick >/dev/null
+    kill "-$signal" "${COPY_PID[$name]}"
+    ends_with "$name"
+    [[ $CODE == 0 ]] && pass "SIG$signal ends $name with code 0" || fail "after SIG$signal: $CODE"
+    [[ $(ini_of "$name") == "$before" ]] || fail "SIG$signal wrote the settings:"$'\n'"$(ini_of "$name")"
+done
+
+finish
