@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QValidator>
 #include <QWindow>
 #include <algorithm>
 #include <initializer_list>
@@ -88,6 +89,29 @@ class FixedHeightDelegate : public QStyledItemDelegate {
 
   private:
     int height_;
+};
+
+// The input line holds one line, as a single-line edit does: text put in with line
+// breaks (a pasted paragraph) keeps only what comes before the first break. Line
+// feeds would otherwise go out in the message, and carriage returns reach the log.
+class SingleLineValidator final : public QValidator {
+  public:
+    using QValidator::QValidator;
+    QValidator::State validate(QString& input, int& pos) const override {
+        const auto isBreak = [](QChar c) {
+            return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        };
+        const auto first = std::find_if(input.cbegin(), input.cend(), isBreak);
+        if (first == input.cend()) return Acceptable;
+        // What was put in ends at the caret; from its first break on it is dropped.
+        const int cut = static_cast<int>(first - input.cbegin());
+        if (pos > cut) {
+            input.remove(cut, pos - cut);
+            pos = cut;
+        }
+        input.removeIf(isBreak);
+        return Acceptable;
+    }
 };
 
 bool IsEnter(int key) {
@@ -227,6 +251,7 @@ void TMainForm::BuildControls() {
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(512);
+    Edit1->setValidator(new SingleLineValidator(Edit1));
     Edit1->setAccessibleName(QStringLiteral("Message"));
     Edit1->setAccessibleDescription(
         QStringLiteral("Type a line; Enter sends it to all, Ctrl+Enter to the selected users"));

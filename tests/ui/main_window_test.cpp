@@ -3,6 +3,7 @@
 // the log file.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -372,6 +373,42 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.Edit1->text(), QString());
         QTest::keyClick(form.Edit1, Qt::Key_Up);
         QCOMPARE(form.Edit1->text(), QStringLiteral("first"));
+    }
+
+    void pastedLinesKeepTheFirstLineOnly_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("one line") << "say: " << 5 << "hello"
+                                  << "say: hello" << 10;
+        QTest::newRow("line feeds") << "say: " << 5 << "hello\nworld\n"
+                                    << "say: hello" << 10;
+        QTest::newRow("carriage return and line feed") << "say: " << 5 << "hello\r\nworld"
+                                                       << "say: hello" << 10;
+        QTest::newRow("into the middle") << "ab" << 1 << "X\rY"
+                                         << "aXb" << 2;
+        QTest::newRow("a break first") << "ab" << 2 << "\nlost"
+                                       << "ab" << 2;
+    }
+
+    void pastedLinesKeepTheFirstLineOnly() {
+        // A message never goes out with a line break, and the log never gets a
+        // carriage return, whatever is pasted into the input line.
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QFETCH(int, caretAfter);
+        ProgramFixture program;
+        TMainForm& form = program.Form();
+        form.Edit1->setText(before);
+        form.Edit1->setCursorPosition(caret);
+        QApplication::clipboard()->setText(pasted);
+        form.Edit1->paste();
+        QCOMPARE(form.Edit1->text(), after);
+        QCOMPARE(form.Edit1->cursorPosition(), caretAfter);
     }
 
     void escMinimisesOnlyWhenAllowed_data() {
