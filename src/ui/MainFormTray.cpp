@@ -130,8 +130,11 @@ void TMainForm::OnActivate() {
 void TMainForm::OnMinimize() {
     // Runs once the minimising has finished: a minimise that is still under way
     // (showMinimized shows the window after changing its state) would undo a hide.
+    // On a desktop without a notification area a hidden window could never come
+    // back, so there the window stays minimised in the taskbar.
     QTimer::singleShot(0, this, [this] {
-        if (isMinimized()) ShowWindow(this, State.EnableMonitor != 0 ? SW_HIDE : SW_MINIMIZE);
+        const bool toTray = State.EnableMonitor != 0 && TrayIcon::HostAvailable();
+        if (isMinimized()) ShowWindow(this, toTray ? SW_HIDE : SW_MINIMIZE);
     });
 }
 

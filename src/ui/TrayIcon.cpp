@@ -112,6 +112,19 @@ void TrayIcon::SetPopupMenu(QMenu* menu) {
     tray_->setContextMenu(enabled_ ? menu_ : nullptr);
 }
 
+namespace {
+std::optional<bool> gHostAvailableForTesting;
+}  // namespace
+
+bool TrayIcon::HostAvailable() {
+    if (gHostAvailableForTesting) return *gHostAvailableForTesting;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::SetHostAvailableForTesting(std::optional<bool> available) {
+    gHostAvailableForTesting = available;
+}
+
 bool TrayIcon::Shown() const {
     return active_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QTimer;
@@ -54,6 +55,10 @@ class TrayIcon : public QObject {
     int CurrentFrame() const { return frame_; }
     // True when a tray host shows the icon at this moment.
     bool Shown() const;
+    // True when the desktop has a notification area at all.
+    static bool HostAvailable();
+    // Tests on a platform without a tray decide the answer; nullopt asks the desktop.
+    static void SetHostAvailableForTesting(std::optional<bool> available);
 
     std::function<void()> OnDblClick;
     // Runs when a tray host appears after the icon was activated.

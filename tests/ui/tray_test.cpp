@@ -60,6 +60,9 @@ class TrayTest : public QObject {
         const QByteArray address = bus_.readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         QVERIFY(QDBusConnection::sessionBus().isConnected());
+        // The offscreen platform has no notification area; these tests behave as
+        // on a desktop that has one, unless a test says otherwise.
+        TrayIcon::SetHostAvailableForTesting(true);
     }
 
     void cleanupTestCase() {
@@ -258,6 +261,20 @@ class TrayTest : public QObject {
         QCOMPARE(form.isHidden(), monitor);
         QVERIFY(form.isMinimized());
         QCOMPARE(form.isVisible(), !monitor);
+    }
+
+    void withoutANotificationAreaMinimisingKeepsTheTaskbarEntry() {
+        TrayIcon::SetHostAvailableForTesting(false);
+        ProgramFixture program(kMonitorOn);
+        TMainForm& form = program.Form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.showMinimized();
+        QTest::qWait(50);
+        TrayIcon::SetHostAvailableForTesting(true);
+        // A hidden window could not come back without an icon to click.
+        QVERIFY(!form.isHidden());
+        QVERIFY(form.isMinimized());
     }
 
     void restoreAndDoubleClickBringTheWindowBack_data() {
