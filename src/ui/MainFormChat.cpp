@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <memory>
 
 #include "app/ProgramState.h"
 #include "net/Discovery.h"
@@ -107,7 +108,8 @@ void TMainForm::InsertRosterRow(int32_t index, const std::string& windowText) {
 }
 
 void TMainForm::DeleteRosterRow(int32_t index) {
-    delete ListBox1->takeItem(index);
+    // The list box hands the row over; it goes when this scope ends.
+    const std::unique_ptr<QListWidgetItem> row(ListBox1->takeItem(index));
 }
 
 bool TMainForm::IsRosterRowSelected(int32_t index) const {
