@@ -26,7 +26,9 @@ bool LockForWriting(int fd) {
 }  // namespace
 
 int OpenLogForAppend(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Non-blocking, so that a log path naming a pipe without a reader fails at once
+    // instead of holding the start-up; ordinary writes block again below.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         // The file itself is created when missing, so a missing entry is a folder.
         const int error = errno;
@@ -44,6 +46,7 @@ int OpenLogForAppend(const std::string& path) {
         }
         fd = moved;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!LockForWriting(fd)) {
         const int error = errno;
         close(fd);

@@ -135,3 +135,34 @@ TEST_F(LogFileTest, FailuresGiveWindowsCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogFileTest, PipeWithoutReaderFailsInsteadOfWaiting) {
+    // Run in a child with an alarm, so that an open that waits for a reader fails
+    // the test instead of holding it.
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);
+        const int handle = OpenLogForAppend(path_);
+        _exit(handle == 0 && GetLastError() != 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the open waited for a reader";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(LogFileTest, WritesStillCompleteAfterTheOpen) {
+    const int handle = OpenLogForAppend(path_);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
+    const std::string line(100000, 'x');
+    WriteLogBytes(handle, line);
+    CloseLogHandle(handle);
+    EXPECT_EQ(Contents(path_), line);
+}
+
+}  // namespace
