@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "app/ProgramState.h"
+#include "net/Roster.h"
 #include "support/ProgramFixture.h"
 #include "ui/AboutDialog.h"
 #include "ui/InfoDialog.h"
@@ -294,19 +296,30 @@ int TakeScreenshots(const QString& dir) {
     ProgramFixture program(kMonitorOn);
     TMainForm& form = program.Form();
     const std::string system = "Unknow v6.1 build 0 (Linux 6.1.0-18-amd64)";
-    State.UserList->InsertAt(1, std::make_unique<UserEntry>(UserEntry{
-                                    "Anna", "198.18.0.2", system, 0, "Room 12, second floor", 1}));
-    State.UserList->InsertAt(
-        2, std::make_unique<UserEntry>(UserEntry{"Boris", "198.18.0.3", system, 0, "", 1}));
-    State.OnlineCount = 3;
-    State.UserList->Append(std::make_unique<UserEntry>(UserEntry{
-        "Carl", "198.18.0.4", "Unknow v5.1 build 2600 (Service Pack 3)", 1, "Back at three", 1}));
-    form.UpdateTrayHint(State.UserList->GetCount());
+    State.InsertTime = 1;
+    HandleUserId(form, std::make_unique<UserEntry>(UserEntry{
+                           "Carl", "198.18.0.4", "Unknow v5.1 build 2600 (Service Pack 3)", 1,
+                           "Back at three", 1}));
+    HandleUserId(form,
+                 std::make_unique<UserEntry>(UserEntry{"Boris", "198.18.0.3", system, 0, "", 1}));
+    HandleUserId(form, std::make_unique<UserEntry>(
+                           UserEntry{"Anna", "198.18.0.2", system, 0, "Room 12, second floor", 1}));
+    form.ShowLine("Anna", "Good morning, everybody!", "");
+    form.ShowLine("Boris", "Mira, the printer on the 2nd floor is fixed.", "Mira");
+    form.ShowLine("Anna",
+                  "Lunch at 12:30 in the usual place? Anyone who wants to come along is "
+                  "welcome, we have booked a long table.",
+                  "");
+    form.Edit1->setText(QStringLiteral("See you there"));
+    form.show();
+    bool saved = QTest::qWaitForWindowExposed(&form);
+    QTest::qWait(300);
+    saved = form.grab().save(dir + QStringLiteral("/main-window.png")) && saved;
     const QPointer<QWidget> icon = SettledIcon();
     if (!icon) return 1;
     form.TrayPopupMenu1->popup(icon->mapToGlobal(QPoint(0, icon->height())));
     QTest::qWait(300);
-    bool saved = form.TrayPopupMenu1->grab().save(dir + QStringLiteral("/tray-menu.png"));
+    saved = form.TrayPopupMenu1->grab().save(dir + QStringLiteral("/tray-menu.png")) && saved;
     form.TrayPopupMenu1->hide();
     QTimer::singleShot(300, [&] {
         saved = AboutDlg->grab().save(dir + QStringLiteral("/about.png")) && saved;
