@@ -26,6 +26,9 @@ bool AwayOrDnd(int16_t status) {
 int32_t FindUser(const UserEntry& reply) {
     const int32_t count = State.UserList->GetCount();
     for (int32_t i = 0; i < count; ++i) {
+        // The two group separators are never a peer, whatever a reply claims: a
+        // forged reply from 0.0.0.0 must not replace one and break the groups.
+        if (i == 0 || i == State.OnlineCount) continue;
         const UserEntry* entry = State.UserList->GetAt(i);
         if (SameIgnoringAsciiCase(entry->Name, reply.Name) &&
             SameIgnoringAsciiCase(entry->Address, reply.Address)) {
