@@ -15,6 +15,7 @@
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
+#include "ui/TrayIcon.h"
 
 namespace {
 
@@ -289,12 +290,15 @@ class AlertsTest : public QObject {
     }
 
     void popupRestoresAWindowHiddenInTheTray() {
+        // As on a desktop with a notification area, where minimising hides the window.
+        TrayIcon::SetHostAvailableForTesting(true);
         ProgramFixture program("[Settings]\nEnableMonitor=1\n");
         TMainForm& form = program.Form();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.showMinimized();
         QTRY_VERIFY(form.isHidden());
+        TrayIcon::SetHostAvailableForTesting(std::nullopt);
         State.PopUp = 2;
         form.PopupStep(UM_USER_MSG);
         QVERIFY(form.isVisible());
