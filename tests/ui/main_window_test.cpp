@@ -36,6 +36,20 @@ QColor Rgb(int r, int g, int b) {
     return QColor(r, g, b);
 }
 
+// Opens the window active, with one peer to send to, filed as its identity reply
+// would be.
+bool ActiveWindowWithOnePeer(TMainForm& form) {
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) return false;
+    auto peer = std::make_unique<UserEntry>();
+    peer->Name = "Olek";
+    peer->Address = "127.0.0.1";
+    peer->LastSeen = State.RefreshCount.load();
+    HandleUserId(form, std::move(peer));
+    return true;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -331,15 +345,7 @@ class MainWindowTest : public QObject {
         // still there; one key press must send it once.
         ProgramFixture program("[Settings]\nClearInput=0\nInsertTime=0\n[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        // One peer to send to, filed as its identity reply would be.
-        auto peer = std::make_unique<UserEntry>();
-        peer->Name = "Olek";
-        peer->Address = "127.0.0.1";
-        peer->LastSeen = State.RefreshCount.load();
-        HandleUserId(form, std::move(peer));
+        QVERIFY(ActiveWindowWithOnePeer(form));
         form.Edit1->setFocus();
         form.Edit1->setText(QStringLiteral("hello"));
         const int before = form.Memo1->LineCount();
@@ -359,14 +365,7 @@ class MainWindowTest : public QObject {
         // own handler and recalls the line sent last.
         ProgramFixture program("[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto peer = std::make_unique<UserEntry>();
-        peer->Name = "Olek";
-        peer->Address = "127.0.0.1";
-        peer->LastSeen = State.RefreshCount.load();
-        HandleUserId(form, std::move(peer));
+        QVERIFY(ActiveWindowWithOnePeer(form));
         form.Edit1->setFocus();
         QTest::keyClicks(form.Edit1, QStringLiteral("first"));
         QTest::keyClick(form.Edit1, Qt::Key_Return);
