@@ -17,6 +17,7 @@
 #include "app/ProgramState.h"
 #include "app/Texts.h"
 #include "platform/ProfileFile.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -52,16 +53,8 @@ class SettingsTest : public ::testing::Test {
         if (ini != nullptr) Put(ini);
         ReadSettings();
     }
-    void Put(const std::string& text) const {
-        std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
-    std::string Contents() const {
-        std::ifstream in(Path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void Put(const std::string& text) const { WriteFileBytes(Path, text); }
+    std::string Contents() const { return ReadFileBytes(Path); }
     std::vector<std::string> Hosts() const {
         std::vector<std::string> hosts;
         for (int32_t i = 0; i < State.HostList->GetCount(); ++i) {

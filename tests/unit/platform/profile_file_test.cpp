@@ -13,6 +13,7 @@
 
 #include "platform/ProfileFile.h"
 #include "platform/WinError.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -28,16 +29,8 @@ class ProfileFileTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(Dir); }
 
-    void Put(const std::string& text) const {
-        std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
-    std::string Contents() const {
-        std::ifstream in(Path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void Put(const std::string& text) const { WriteFileBytes(Path, text); }
+    std::string Contents() const { return ReadFileBytes(Path); }
     std::vector<std::string> DirEntries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(Dir)) {
