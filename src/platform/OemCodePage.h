@@ -12,8 +12,10 @@ int OemCodePageForLocale(std::string_view locale);
 // Chooses the page explicitly (tests); 0 goes back to the locale's page.
 void SetOemCodePage(int codePage);
 
-// OEM bytes to window text. Every byte has a form; nothing is lost.
+// OEM bytes to window text. Every byte the page defines has a form; the few it
+// leaves undefined read as '?'.
 std::string OemToChar(std::string_view oem);
-// Window text to OEM bytes. A character without an OEM form, and a byte that is
-// not valid UTF-8, becomes '?'.
+// Window text to OEM bytes, as Windows converts it: a character without an exact
+// form takes its best fit in the page (« becomes '<', — becomes '-'), one with
+// neither becomes '?', and so does each broken piece of text that is not UTF-8.
 std::string CharToOem(std::string_view text);
