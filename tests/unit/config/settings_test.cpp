@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -617,6 +618,34 @@ TEST_F(SettingsTest, KeysWrittenBeforeAFailureStayWritten) {
     // A later close completes the file.
     WriteSettings(bounds);
     EXPECT_EQ(Contents(), full);
+}
+
+// What a close makes of a file that held only "[Main]" and the user name: the default
+// file with that name, which keeps its place as the first key.
+std::string WithNameFirst(std::string file, const std::string& name) {
+    file.erase(file.find("UserName=User\n"), 14);
+    return file.insert(file.find('\n') + 1, "UserName=" + name + "\n");
+}
+
+TEST_F(SettingsTest, ACarriageReturnEndsALineAndTheCloseWritesEveryKey) {
+    // A CR ends the name (CR CR LF is two line ends) and the information text, whose
+    // rest is a line of its own; nothing the file gives stops the close.
+    Load("[Main]\nUserName=Lab3\r\r\nUserInfo=desk\r7\ncx=640\r");
+    EXPECT_EQ(State.UserName, "Lab3");
+    EXPECT_EQ(State.UserInfo, "desk");
+    EXPECT_EQ(State.cx, 640);
+    const WindowBounds bounds{1, 2, 300, 200};
+    WriteSettings(bounds);
+    EXPECT_EQ(GetPrivateProfileString("Main", "UserName", "", Path), "Lab3");
+    EXPECT_EQ(GetPrivateProfileString("Main", "UserInfo", "", Path), "desk");
+    EXPECT_EQ(GetPrivateProfileString("Fonts", "PointSize", "", Path), "9");
+
+    // A file whose lines end in CR alone gets its new lines ended the same way.
+    Load("[Main]\rUserName=Lab3\r");
+    WriteSettings(bounds);
+    std::string expected = WithNameFirst(DefaultFile(bounds), "Lab3");
+    std::replace(expected.begin(), expected.end(), '\n', '\r');
+    EXPECT_EQ(Contents(), expected);
 }
 
 }  // namespace
