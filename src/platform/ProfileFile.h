@@ -28,9 +28,11 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
 // end of the file, and a missing file is created. Every other line stays byte for
 // byte, and new lines take the file's own line end (LF for a new file). A value that
 // would not read back as itself (blanks at its ends, enclosing quotes) is written in
-// double quotes; every value that a read gives can be written. The file is replaced as
-// a whole, so a failure leaves it as it was. Returns false when the file cannot be
-// written (or is write-protected, or a name or the value holds a line break or a NUL
-// byte); GetLastError then tells why.
+// double quotes; every value that a read gives can be written. The file is replaced by
+// a complete new copy renamed over it, so a failure leaves it as it was; in a folder
+// where no file can be made beside it, it is rewritten in place instead, with its new
+// size taken on the disk first, so that a full disk still changes nothing. Returns
+// false when the file cannot be written (or is write-protected, or a name or the value
+// holds a line break or a NUL byte); GetLastError then tells why.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path);

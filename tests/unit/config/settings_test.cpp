@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/Texts.h"
 #include "platform/ProfileFile.h"
 #include "support/file_bytes.h"
+#include "support/other_user.h"
 
 namespace {
 
@@ -646,6 +648,50 @@ TEST_F(SettingsTest, ACarriageReturnEndsALineAndTheCloseWritesEveryKey) {
     std::string expected = WithNameFirst(DefaultFile(bounds), "Lab3");
     std::replace(expected.begin(), expected.end(), '\n', '\r');
     EXPECT_EQ(Contents(), expected);
+}
+
+// The close as an unprivileged user, for whom folder and file permissions count.
+class SettingsAsUserTest : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        fs::remove_all(Dir);
+        Dir = MakeReachableTempDir("vostel_settings_user_") + "/";
+        Path = Dir + "vostel.ini";
+        State.ExeDir = Dir;
+    }
+    void TearDown() override {
+        chmod(Dir.c_str(), 0700);
+        SettingsTest::TearDown();
+    }
+    // 0 when the close completes, 1 when it raises the error with the file's path.
+    int CloseAsUser(const WindowBounds& bounds) const {
+        return RunAsUnprivilegedUser([&] {
+            try {
+                WriteSettings(bounds);
+                return 0;
+            } catch (const SettingsWriteError& error) {
+                return std::string(error.what()) == "Unable to write to " + Path ? 1 : 2;
+            }
+        });
+    }
+};
+
+TEST_F(SettingsAsUserTest, AWritableFileInAReadOnlyFolderIsSavedAtClose) {
+    Load("[Main]\nUserName=Lab3\n");
+    ASSERT_EQ(chmod(Path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+    const WindowBounds bounds{1, 2, 300, 200};
+    EXPECT_EQ(CloseAsUser(bounds), 0);
+    EXPECT_EQ(Contents(), WithNameFirst(DefaultFile(bounds), "Lab3"));
+}
+
+TEST_F(SettingsAsUserTest, AWriteProtectedFileStopsTheClose) {
+    Load("[Main]\nUserName=Lab3\n");
+    ASSERT_EQ(chmod(Path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+    EXPECT_EQ(CloseAsUser({1, 2, 300, 200}), 1);
+    EXPECT_EQ(Contents(), "[Main]\nUserName=Lab3\n");
 }
 
 }  // namespace
