@@ -1,17 +1,16 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "platform/ProfileText.h"
 
 // Initialisation files ("[Section]" lines, then "Key=Value" lines) read and written
 // the way the Windows profile functions do, so that a file edited by hand on either
 // system means the same on both. Section and key names match without regard to the
 // case of A to Z; the first matching section and, inside it, the first matching key
-// count. Lines starting with ';' are comments. LF and CRLF line ends are both read.
-
-// The longest value a read gives (the Windows functions read into 2048 bytes).
-inline constexpr size_t ProfileValueMax = 2047;
+// count. Lines starting with ';' are comments. A lone CR, a lone LF and CR LF each
+// end a line. ProfileText.h tells how a text is read and what a write makes of it.
 
 // The value of key in section: the text after the first '=' with the blanks around it
 // and one pair of enclosing single or double quotes removed, at most ProfileValueMax
@@ -29,8 +28,11 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
 // end of the file, and a missing file is created. Every other line stays byte for
 // byte, and new lines take the file's own line end (LF for a new file). A value that
 // would not read back as itself (blanks at its ends, enclosing quotes) is written in
-// double quotes. The file is replaced as a whole, so a failure leaves it as it was.
-// Returns false when the file cannot be written (or is write-protected, or the value
+// double quotes; every value that a read gives can be written. The file is replaced by
+// a complete new copy renamed over it, so a failure leaves it as it was; in a folder
+// where no file can be made beside it, it is rewritten in place instead, with its new
+// size taken on the disk first, so that a full disk still changes nothing. Returns
+// false when the file cannot be written (or is write-protected, or a name or the value
 // holds a line break or a NUL byte); GetLastError then tells why.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::string& path);

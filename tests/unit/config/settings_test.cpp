@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "app/Texts.h"
 #include "platform/ProfileFile.h"
 #include "support/file_bytes.h"
+#include "support/other_user.h"
 
 namespace {
 
@@ -617,6 +620,78 @@ TEST_F(SettingsTest, KeysWrittenBeforeAFailureStayWritten) {
     // A later close completes the file.
     WriteSettings(bounds);
     EXPECT_EQ(Contents(), full);
+}
+
+// What a close makes of a file that held only "[Main]" and the user name: the default
+// file with that name, which keeps its place as the first key.
+std::string WithNameFirst(std::string file, const std::string& name) {
+    file.erase(file.find("UserName=User\n"), 14);
+    return file.insert(file.find('\n') + 1, "UserName=" + name + "\n");
+}
+
+TEST_F(SettingsTest, ACarriageReturnEndsALineAndTheCloseWritesEveryKey) {
+    // A CR ends the name (CR CR LF is two line ends) and the information text, whose
+    // rest is a line of its own; nothing the file gives stops the close.
+    Load("[Main]\nUserName=Lab3\r\r\nUserInfo=desk\r7\ncx=640\r");
+    EXPECT_EQ(State.UserName, "Lab3");
+    EXPECT_EQ(State.UserInfo, "desk");
+    EXPECT_EQ(State.cx, 640);
+    const WindowBounds bounds{1, 2, 300, 200};
+    WriteSettings(bounds);
+    EXPECT_EQ(GetPrivateProfileString("Main", "UserName", "", Path), "Lab3");
+    EXPECT_EQ(GetPrivateProfileString("Main", "UserInfo", "", Path), "desk");
+    EXPECT_EQ(GetPrivateProfileString("Fonts", "PointSize", "", Path), "9");
+
+    // A file whose lines end in CR alone gets its new lines ended the same way.
+    Load("[Main]\rUserName=Lab3\r");
+    WriteSettings(bounds);
+    std::string expected = WithNameFirst(DefaultFile(bounds), "Lab3");
+    std::replace(expected.begin(), expected.end(), '\n', '\r');
+    EXPECT_EQ(Contents(), expected);
+}
+
+// The close as an unprivileged user, for whom folder and file permissions count.
+class SettingsAsUserTest : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        fs::remove_all(Dir);
+        Dir = MakeReachableTempDir("vostel_settings_user_") + "/";
+        Path = Dir + "vostel.ini";
+        State.ExeDir = Dir;
+    }
+    void TearDown() override {
+        chmod(Dir.c_str(), 0700);
+        SettingsTest::TearDown();
+    }
+    // 0 when the close completes, 1 when it raises the error with the file's path.
+    int CloseAsUser(const WindowBounds& bounds) const {
+        return RunAsUnprivilegedUser([&] {
+            try {
+                WriteSettings(bounds);
+                return 0;
+            } catch (const SettingsWriteError& error) {
+                return std::string(error.what()) == "Unable to write to " + Path ? 1 : 2;
+            }
+        });
+    }
+};
+
+TEST_F(SettingsAsUserTest, AWritableFileInAReadOnlyFolderIsSavedAtClose) {
+    Load("[Main]\nUserName=Lab3\n");
+    ASSERT_EQ(chmod(Path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+    const WindowBounds bounds{1, 2, 300, 200};
+    EXPECT_EQ(CloseAsUser(bounds), 0);
+    EXPECT_EQ(Contents(), WithNameFirst(DefaultFile(bounds), "Lab3"));
+}
+
+TEST_F(SettingsAsUserTest, AWriteProtectedFileStopsTheClose) {
+    Load("[Main]\nUserName=Lab3\n");
+    ASSERT_EQ(chmod(Path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+    EXPECT_EQ(CloseAsUser({1, 2, 300, 200}), 1);
+    EXPECT_EQ(Contents(), "[Main]\nUserName=Lab3\n");
 }
 
 }  // namespace

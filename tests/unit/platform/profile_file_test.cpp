@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/WinError.h"
 #include "support/file_bytes.h"
+#include "support/other_user.h"
 
 namespace {
 
@@ -79,6 +80,12 @@ TEST_F(ProfileFileTest, ReadsValuesLikeTheWindowsFunctions) {
          "dflt"},
         {"CRLF", "[Main]\r\nKey=v \r\nNext=w\r\n", "Main", "Key", "v"},
         {"CRLF, last key", "[Main]\r\nKey=v\r\n", "Main", "Key", "v"},
+        {"a CR ends the line", "[Main]\nKey=desk\r7\n", "Main", "Key", "desk"},
+        {"the text after a CR is a line of its own", "[Main]\nKey=desk\r7=x\r\n", "Main", "7", "x"},
+        {"CR before CRLF", "[Main]\nKey=1\r\r\nNext=2\n", "Main", "Key", "1"},
+        {"CR-only file", "[Main]\rA=1\rKey= v \r", "Main", "Key", "v"},
+        {"a CR after the header", "[Main]\rKey=v", "Main", "Key", "v"},
+        {"a CR inside the header", "[Ma\rin]\nKey=v\n", "Main", "Key", "dflt"},
         {"no final line end", "[Main]\nKey=v", "Main", "Key", "v"},
         {"byte-order mark", "\xEF\xBB\xBF[Main]\nKey=v\n", "Main", "Key", "v"},
         {"cut to 2047 bytes", "[Main]\nKey=" + longValue + "\n", "Main", "Key",
@@ -147,6 +154,15 @@ TEST_F(ProfileFileTest, WritesInPlaceAndKeepsEveryOtherLine) {
         {"new section takes CRLF", "[Main]\r\nA=1\r\n", "S", "k", "v",
          "[Main]\r\nA=1\r\n\r\n[S]\r\nk=v\r\n"},
         {"a lone CR at the end", "[Main]\r\nA=1\r", "Main", "B", "2", "[Main]\r\nA=1\r\nB=2\r\n"},
+        {"a lone CR ending an LF file", "[Main]\nA=1\r", "Main", "B", "2", "[Main]\nA=1\r\nB=2\n"},
+        {"new key takes CR", "[Main]\rA=1\r", "Main", "B", "2", "[Main]\rA=1\rB=2\r"},
+        {"new section takes CR", "[Main]\rA=1", "S", "k", "v", "[Main]\rA=1\r\r[S]\rk=v\r"},
+        {"replaces the value before a CR", "[Main]\nA=desk\r7\n", "Main", "A", "x",
+         "[Main]\nA=x\r7\n"},
+        {"replaces the value before CR CRLF", "[Main]\nA=1\r\r\n", "Main", "A", "2",
+         "[Main]\nA=2\r\r\n"},
+        {"a new CR line keeps an empty LF line", "[Main]\rA=1\n\n[S]\r", "Main", "B", "2",
+         "[Main]\rA=1\nB=2\r\n\n[S]\r"},
         {"keeps the byte-order mark", "\xEF\xBB\xBF[Main]\nA=1\n", "Main", "A", "2",
          "\xEF\xBB\xBF[Main]\nA=2\n"},
         {"empty value", "[Main]\nA=1\n", "Main", "A", "", "[Main]\nA=\n"},
@@ -256,13 +272,126 @@ TEST_F(ProfileFileTest, KeepsModeAndLinks) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST_F(ProfileFileTest, WriteProtectedFileIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
-    Put("[Main]\nKey=old\n");
-    ASSERT_EQ(chmod(Path.c_str(), 0444), 0);
-    EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "new", Path));
-    EXPECT_EQ(GetLastError(), 5u);
-    EXPECT_EQ(Contents(), "[Main]\nKey=old\n");
+// Folders and files with permissions that bind the writer: the writes run as an
+// unprivileged user in a child process, which reports through its exit status.
+class ProfileFileAsUserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Dir = MakeReachableTempDir("vostel_profile_user_");
+        Path = Dir + "/vostel.ini";
+    }
+    void TearDown() override {
+        chmod(Dir.c_str(), 0700);
+        fs::remove_all(Dir);
+    }
+
+    // The file with the given text and mode, in the folder with the given mode.
+    void Prepare(const std::string& text, mode_t fileMode, mode_t dirMode) const {
+        WriteFileBytes(Path, text);
+        ASSERT_EQ(chmod(Path.c_str(), fileMode), 0);
+        ASSERT_EQ(chmod(Dir.c_str(), dirMode), 0);
+    }
+    ino_t Inode() const {
+        struct stat info {};
+        return stat(Path.c_str(), &info) == 0 ? info.st_ino : 0;
+    }
+    std::vector<std::string> DirEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+    // Runs the writes as the unprivileged user: 0 when each gives its expected result,
+    // otherwise the number of the first that did not (from 1), or 100 plus the error
+    // code of a failed write that was expected to fail when it is not ERROR_ACCESS_DENIED.
+    struct Write {
+        std::string key;
+        std::string value;
+        bool succeeds;
+    };
+    int WriteAsUser(const std::vector<Write>& writes) const {
+        return RunAsUnprivilegedUser([&] {
+            for (size_t i = 0; i < writes.size(); ++i) {
+                const Write& w = writes[i];
+                SetLastError(0);
+                if (WritePrivateProfileString("Main", w.key, w.value, Path) != w.succeeds) {
+                    return static_cast<int>(i + 1);
+                }
+                if (!w.succeeds && GetLastError() != 5)
+                    return 100 + static_cast<int>(GetLastError());
+            }
+            return 0;
+        });
+    }
+
+    std::string Dir;
+    std::string Path;
+};
+
+TEST_F(ProfileFileAsUserTest, AWritableFileInAReadOnlyFolderIsRewrittenInPlace) {
+    Prepare("; kept\r\n[Main]\r\nKey=a rather long old value\r\nTail=1\r\n", 0666, 0555);
+    const ino_t before = Inode();
+    // Shorter, longer, a new key and a new section: the file shrinks and grows.
+    EXPECT_EQ(WriteAsUser({{"Key", "short", true}, {"New", std::string(600, 'n'), true}}), 0);
+    EXPECT_EQ(RunAsUnprivilegedUser([this] {
+                  return WritePrivateProfileString("Fonts", "PointSize", "9", Path) ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(ReadFileBytes(Path),
+              "; kept\r\n[Main]\r\nKey=short\r\nTail=1\r\nNew=" + std::string(600, 'n') +
+                  "\r\n\r\n[Fonts]\r\nPointSize=9\r\n");
+    EXPECT_EQ(Inode(), before);
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"vostel.ini"});
+    struct stat info {};
+    ASSERT_EQ(stat(Path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+TEST_F(ProfileFileAsUserTest, AnInPlaceWriteThatRunsOutOfSpaceLeavesTheOldFile) {
+    const std::string before = "; keep\n[Main]\nKey=old\nTail=1\n";
+    Prepare(before, 0666, 0555);
+    // A file-size limit stands in for a full disk; its signal is turned into EFBIG.
+    const int result = RunAsUnprivilegedUser([this] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 1;
+        if (WritePrivateProfileString("Main", "Key", std::string(10000, 'v'), Path)) return 2;
+        // Within the limit the same file is still written.
+        return WritePrivateProfileString("Main", "Key", "new", Path) ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFileBytes(Path), "; keep\n[Main]\nKey=new\nTail=1\n");
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"vostel.ini"});
+}
+
+TEST_F(ProfileFileAsUserTest, AnotherUsersFileInAStickyFolderIsRewrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs a file owned by another user";
+    // Anyone may add a file to the folder, but only the owner may replace this one.
+    Prepare("[Main]\nKey=old\n", 0666, 01777);
+    const ino_t before = Inode();
+    EXPECT_EQ(WriteAsUser({{"Key", "new", true}}), 0);
+    EXPECT_EQ(ReadFileBytes(Path), "[Main]\nKey=new\n");
+    EXPECT_EQ(Inode(), before);
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"vostel.ini"});
+}
+
+TEST_F(ProfileFileAsUserTest, AWriteProtectedFileIsNotWritten) {
+    // In a folder that would allow replacing it, and in one that would not.
+    for (const mode_t dirMode : {mode_t{0777}, mode_t{0555}}) {
+        SCOPED_TRACE(dirMode);
+        Prepare("[Main]\nKey=old\n", 0444, dirMode);
+        EXPECT_EQ(WriteAsUser({{"Key", "new", false}, {"Other", "1", false}}), 0);
+        EXPECT_EQ(ReadFileBytes(Path), "[Main]\nKey=old\n");
+        EXPECT_EQ(DirEntries(), std::vector<std::string>{"vostel.ini"});
+        chmod(Dir.c_str(), 0755);
+    }
+}
+
+TEST_F(ProfileFileAsUserTest, AMissingFileInAReadOnlyFolderIsNotMade) {
+    ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+    EXPECT_EQ(WriteAsUser({{"Key", "v", false}}), 0);
+    EXPECT_TRUE(DirEntries().empty());
 }
 
 }  // namespace
