@@ -8,7 +8,8 @@
 class BoxPresenter {
   public:
     virtual ~BoxPresenter() = default;
-    // A box without owner window: caption "Error", stop icon, one OK button.
+    // A box without owner window: caption "Error", stop icon, one OK button. It
+    // disables none of the program's windows; the call returns once it is closed.
     virtual void ShowError(const std::string& text) = 0;
     // The application's own message box with the given caption and an OK button.
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;

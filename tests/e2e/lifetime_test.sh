@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How a running copy ends: a close from the user writes the settings and ends with
 # code 0; Everlasting refuses the close; the end of the session (SIGTERM, SIGHUP)
-# ends it with code 0 without writing anything.
+# ends it with code 0 without writing anything. An error box waiting for its OK
+# holds up neither.
 source "$(dirname "$0")/lan.sh"
 
 lan_up 1
@@ -49,6 +50,32 @@ for signal in TERM HUP; do
     ends_with "$name"
     [[ $CODE == 0 ]] && pass "SIG$signal ends $name with code 0" || fail "after SIG$signal: $CODE"
     [[ $(ini_of "$name") == "$before" ]] || fail "SIG$signal wrote the settings:"$'\n'"$(ini_of "$name")"
+done
+
+# An error box waits for its OK ("No selected users"); the window is closed from
+# the user, or the session ends. Either ends the copy as without the box.
+for how in close TERM; do
+    name=cy$how
+    copy_start "$name" 1
+    wait_ready "$name" || exit 1
+    before=$(ini_of "$name")
+    ctl "$name" type Edit1 hello >/dev/null
+    ctl_send "$name" click Button2 >/dev/null
+    wait_until 5 eval 'ctl "$name" windows | grep -q "No selected users"' ||
+        fail "$name shows no 'No selected users' box"
+    if [[ $how == close ]]; then
+        ctl "$name" close >/dev/null
+    else
+        kill -TERM "${COPY_PID[$name]}"
+    fi
+    ends_with "$name"
+    [[ $CODE == 0 ]] && pass "$how ends $name while its box waits" ||
+        fail "$how with a box open: $CODE"
+    if [[ $how == close ]]; then
+        grep -qx 'cx=[0-9]*' <<<"$(ini_of "$name")" || fail "the close did not write the settings"
+    else
+        [[ $(ini_of "$name") == "$before" ]] || fail "SIGTERM with a box open wrote the settings"
+    fi
 done
 
 finish

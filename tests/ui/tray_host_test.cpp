@@ -4,12 +4,6 @@
 // appears only after the program. With VOSTEL_SCREENSHOTS set to a directory, the
 // program instead saves pictures of the tray menu, the About box and the user list
 // there (docs/ holds them).
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -25,13 +19,12 @@
 #include <QToolTip>
 #include <QtTest>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "app/ProgramState.h"
 #include "net/Roster.h"
 #include "support/ProgramFixture.h"
+#include "support/XSession.h"
 #include "ui/AboutDialog.h"
 #include "ui/InfoDialog.h"
 #include "ui/MainForm.h"
@@ -41,81 +34,12 @@ namespace {
 
 const char* const kMonitorOn = "[Settings]\nEnableMonitor=1\n";
 
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-// A child program started without Qt (the X server has to run before the
-// application object exists). Its output goes nowhere, so that it holds no pipe
-// of the caller's open, and it is ended with the test, even when the test dies.
-class Child {
-  public:
-    bool Start(const std::vector<std::string>& args, int keepFd = -1) {
-        // Looked up before the fork: between fork and exec only plain system calls.
-        const std::string program = FindProgram(args[0]);
-        if (program.empty()) return false;
-        std::vector<char*> argv;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int nothing = open("/dev/null", O_RDWR);
-            for (int fd : {0, 1, 2}) dup2(nothing, fd);
-            for (int fd = 3; fd < 1024; ++fd) {
-                if (fd != keepFd) close(fd);
-            }
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        pid_ = pid;
-        return true;
-    }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    ~Child() { Stop(); }
-
-  private:
-    pid_t pid_ = 0;
-};
-
 Child gServer;
 Child gPanel;
 
 bool StartPanel() {
     return gPanel.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
                          "--height", "32", "--transparent", "false"});
-}
-
-// Starts Xvfb on a free display and points DISPLAY at it.
-bool StartXServer() {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return false;
-    const bool started = gServer.Start({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen",
-                                        "0", "1024x768x24", "-nolisten", "tcp"},
-                                       pipeFds[1]);
-    close(pipeFds[1]);
-    std::string display;
-    char c = 0;
-    while (started && read(pipeFds[0], &c, 1) == 1 && c != '\n') display.push_back(c);
-    close(pipeFds[0]);
-    if (display.empty()) return false;
-    setenv("DISPLAY", (":" + display).c_str(), 1);
-    return true;
 }
 
 // The widget Qt docks into an X11 tray, once it is on show.
@@ -337,7 +261,7 @@ int TakeScreenshots(const QString& dir) {
 int main(int argc, char** argv) {
     // An X server and a panel of the test's own, whatever display the caller has;
     // no session bus, so that nothing is started on one's behalf.
-    if (!StartXServer()) {
+    if (!StartXServer(gServer)) {
         std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
         return 1;
     }

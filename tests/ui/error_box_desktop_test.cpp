@@ -1,0 +1,182 @@
+// The error box on a real desktop: an X server of the test's own (Xvfb) with a
+// window manager (openbox). The pointer and the keyboard are driven through the X
+// server (xdotool), so input takes the way a user's does: while a box waits, a
+// click into the main window focuses it and the keys typed then reach its input
+// line. A box raised over a main window that stays on top opens above it.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+#include <cstdio>
+#include <string>
+
+#include "support/BoxHelpers.h"
+#include "support/PaneHelpers.h"
+#include "support/ProgramFixture.h"
+#include "support/XSession.h"
+#include "ui/MainForm.h"
+#include "ui/MessagePane.h"
+
+namespace {
+
+Child gServer;
+Child gWindowManager;
+
+// Output of a program of the X session; empty when it fails.
+QString Run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0) return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+bool Xdotool(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), args);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+// A click of the real pointer in the middle of a widget, or at a point of it.
+bool PointerClick(QWidget* widget, QPoint at = {}) {
+    if (at.isNull()) at = widget->rect().center();
+    const QPoint global = widget->mapToGlobal(at);
+    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                    QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Keys typed on the keyboard: they go to the window that has the focus.
+bool KeyboardType(const QString& text) {
+    return Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
+}
+
+// The program's windows from the bottom of the stack to the top, as the window
+// manager stacks them.
+QList<quint64> Stacking() {
+    const QString text =
+        Run(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<quint64> ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    for (auto match = id.globalMatch(text); match.hasNext();) {
+        ids << match.next().captured(0).toULongLong(nullptr, 16);
+    }
+    return ids;
+}
+
+bool StackedAbove(QWidget* upper, QWidget* lower) {
+    const QList<quint64> stack = Stacking();
+    const qsizetype up = stack.indexOf(static_cast<quint64>(upper->winId()));
+    const qsizetype low = stack.indexOf(static_cast<quint64>(lower->winId()));
+    return up >= 0 && low >= 0 && up > low;
+}
+
+// Waits until the window manager has announced itself on the root window.
+bool WaitForWindowManager() {
+    const std::string command = "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+    for (int i = 0; i < 100; ++i) {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return false;
+        char line[256] = {};
+        const bool announced = std::fgets(line, sizeof line, pipe) != nullptr &&
+                               std::string(line).find("window id") != std::string::npos;
+        pclose(pipe);
+        if (announced) return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+}  // namespace
+
+class ErrorBoxDesktopTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void theMainWindowTakesThePointerAndTheKeysWhileABoxWaits() {
+        ProgramFixture program("[Main]\nUserName=Mira\n[Settings]\nOnTop=1\n");
+        TMainForm& form = program.Form();
+        RealBoxes real;
+        Watchdog watchdog;
+        // Top left, clear of the box, which opens in the middle of the screen.
+        form.move(0, 0);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        AddPeer(form, "Olek", "127.0.0.2");
+        form.Edit1->setText(QStringLiteral("psst"));
+
+        bool answered = false;
+        WhileItWaits([&] {
+            QMessageBox* box = WaitForBox(QStringLiteral("No selected users"));
+            QVERIFY(box != nullptr);
+            // The new box has the focus and lies above the main window, which
+            // stays on top.
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QTRY_VERIFY(StackedAbove(box, &form));
+
+            // Pick the user, click into the input line, type, press "&SendTo".
+            QListWidget* list = form.ListBox1;
+            QListWidgetItem* olek = list->findItems(QStringLiteral("Olek"), Qt::MatchExactly)[0];
+            QVERIFY(PointerClick(list->viewport(), list->visualItemRect(olek).center()));
+            QTRY_VERIFY(olek->isSelected());
+            QTRY_VERIFY(form.isActiveWindow());
+            QVERIFY(PointerClick(form.Edit1));
+            QTRY_VERIFY(form.Edit1->hasFocus());
+            QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("End")}));
+            QVERIFY(KeyboardType(QStringLiteral(" now")));
+            QTRY_COMPARE(form.Edit1->text(), QStringLiteral("psst now"));
+            QVERIFY(PointerClick(form.Button2));
+            // The program hears its own message on loopback, so the sent line may
+            // already have the received one above it.
+            QTRY_VERIFY(PaneLines(*form.Memo1)
+                            .mid(0, 2)
+                            .contains(QStringLiteral("(Mira)(Olek): psst now")));
+
+            // The box has waited all along and takes its OK from the pointer too.
+            QVERIFY(box->isVisible());
+            answered = true;
+            QVERIFY(PointerClick(box->button(QMessageBox::Ok)));
+        });
+        form.Button2->click();  // nothing selected yet: "No selected users"
+        QVERIFY(answered);
+        QVERIFY(OpenBoxes().isEmpty());
+        QVERIFY(!watchdog.Fired());
+    }
+};
+
+int main(int argc, char** argv) {
+    // An X server and a window manager of the test's own, whatever display the
+    // caller has; no session bus, so that nothing is started on one's behalf.
+    if (!StartXServer(gServer)) {
+        std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
+        return 1;
+    }
+    if (!gWindowManager.Start({"openbox", "--sm-disable"}) || !WaitForWindowManager()) {
+        std::fprintf(stderr, "cannot start openbox (packages openbox, x11-utils)\n");
+        return 1;
+    }
+    if (FindProgram("xdotool").empty()) {
+        std::fprintf(stderr, "cannot find xdotool (package xdotool)\n");
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        ErrorBoxDesktopTest test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    gWindowManager.Stop();
+    gServer.Stop();
+    return result;
+}
+
+#include "error_box_desktop_test.moc"
