@@ -194,6 +194,8 @@ std::string JoinNumbers(const GrowList<int16_t>& list) {
 int ReadSettings() {
     State.UserList = std::make_unique<GrowList<UserEntry>>(10);
     DescribeSystem();
+    // The file is parsed once for all the keys, not once per key.
+    const ProfileFileInUse inUse;
 
     State.x = ReadInteger("Main", "x", 0);
     State.y = ReadInteger("Main", "y", 0);
@@ -253,6 +255,7 @@ int ReadSettings() {
 
 void WriteSettings(const WindowBounds& bounds) {
     const std::string path = SettingsPath();
+    const ProfileFileInUse inUse;
     State.x = bounds.x;
     State.y = bounds.y;
     State.cx = bounds.cx;

@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "platform/ProfileText.h"
 #include "platform/WinError.h"
@@ -14,27 +20,121 @@ namespace {
 
 constexpr uint32_t kInvalidParameter = 87;
 
-// The whole file; 0 or the errno of the failure.
-int ReadWhole(const std::string& path, std::string& text) {
+constexpr int64_t kNanoseconds = 1000000000;
+
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * kNanoseconds + t.tv_nsec;
+}
+
+// The same file with the same size and times: nothing has written to it in between.
+bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) &&
+           Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+// Whether a later change to the file is sure to show in its times. A change takes the
+// time of the file system's clock, which steps a tick at a time (some file systems
+// keep only whole seconds or two), so a change made in the same step as the one before
+// it may leave the times as they were. Times that were already a step behind when the
+// read began cannot be met again. Times without a fraction of 10 ms are taken to come
+// from a file system that keeps whole seconds.
+bool Settled(const struct stat& info, const timespec& readStart) {
+    const bool coarse =
+        info.st_mtim.tv_nsec % 10000000 == 0 && info.st_ctim.tv_nsec % 10000000 == 0;
+    const int64_t step = coarse ? 3 * kNanoseconds : kNanoseconds / 50;
+    const int64_t latest = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    return latest + step <= Nanoseconds(readStart);
+}
+
+int NotRegular(const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+}
+
+// The whole file, if it is a regular one (a pipe, a device or a directory reads as
+// nothing and fails, without ever waiting for a writer); 0 or the errno of the
+// failure. info tells the file's state before the read; settled, whether a later
+// change to it will show in that state.
+int ReadWhole(const std::string& path, std::string& text, struct stat& info, bool& settled) {
     text.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    settled = false;
+    timespec start{};
+    clock_gettime(CLOCK_REALTIME, &start);
+    // A pipe or a device is not even opened; the check after opening covers a file
+    // put in its place in between.
+    if (stat(path.c_str(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return NotRegular(info);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
-    char buffer[65536];
     int error = 0;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = errno;
-            break;
+    if (fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        error = NotRegular(info);
+    } else {
+        text.reserve(static_cast<size_t>(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text.append(buffer, static_cast<size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                error = errno;
+                break;
+            }
         }
+    }
+    struct stat after {};
+    if (error == 0 && fstat(fd, &after) == 0) {
+        settled = SameState(info, after) && Settled(info, start);
     }
     close(fd);
     if (error != 0) text.clear();
     return error;
+}
+
+// The parsed file kept while a ProfileFileInUse lives: the last file read, with the
+// state it had then. It is used again only while the file is still in that state.
+struct Kept {
+    std::mutex mutex;
+    int users = 0;
+    std::string path;
+    struct stat info {};
+    std::shared_ptr<const ProfileIndex> index;
+};
+
+Kept& TheKept() {
+    static Kept kept;
+    return kept;
+}
+
+struct Loaded {
+    int error = 0;
+    std::shared_ptr<const ProfileIndex> index;  // set when error is 0
+};
+
+// The parsed file at path, from what is kept when the file has not changed since,
+// else read afresh. Called with the kept state locked.
+Loaded Load(Kept& kept, const std::string& path) {
+    if (kept.index && kept.path == path) {
+        struct stat now {};
+        if (stat(path.c_str(), &now) == 0 && SameState(now, kept.info)) return {0, kept.index};
+        kept.index.reset();
+    }
+    std::string text;
+    struct stat info {};
+    bool settled = false;
+    const int error = ReadWhole(path, text, info, settled);
+    if (error != 0) return {error, nullptr};
+    auto index = std::make_shared<const ProfileIndex>(std::move(text));
+    if (kept.users > 0 && settled) {
+        kept.path = path;
+        kept.info = info;
+        kept.index = index;
+    }
+    return {0, index};
 }
 
 // The whole text written at the start of the file.
@@ -86,8 +186,16 @@ bool FolderRefuses(int error) {
 // on the disk before a byte of the old text is overwritten, so that a full disk or a
 // size limit fails with the file as it was.
 bool RewriteInPlace(const std::string& path, const std::string& old, const std::string& text) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return Fail(errno);
+    struct stat info {};
+    const int checked = fstat(fd, &info) != 0   ? errno
+                        : S_ISREG(info.st_mode) ? 0
+                                                : NotRegular(info);
+    if (checked != 0) {
+        close(fd);
+        return Fail(checked);
+    }
     const int reserved = text.empty() ? 0 : posix_fallocate(fd, 0, static_cast<off_t>(text.size()));
     if (reserved != 0) {
         // Whatever the reservation added to the file is cut off again.
@@ -149,20 +257,36 @@ bool ReplaceWith(const std::string& path, const std::string& old, const std::str
 
 }  // namespace
 
+ProfileFileInUse::ProfileFileInUse() {
+    Kept& kept = TheKept();
+    const std::lock_guard lock(kept.mutex);
+    ++kept.users;
+}
+
+ProfileFileInUse::~ProfileFileInUse() {
+    Kept& kept = TheKept();
+    const std::lock_guard lock(kept.mutex);
+    if (--kept.users == 0) kept.index.reset();
+}
+
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultText, const std::string& path) {
-    std::string text;
-    if (ReadWhole(path, text) == 0) {
-        if (auto value = ProfileTextValue(text, section, key)) return *std::move(value);
+    Kept& kept = TheKept();
+    const std::lock_guard lock(kept.mutex);
+    const Loaded loaded = Load(kept, path);
+    if (loaded.error == 0) {
+        if (auto value = loaded.index->Value(section, key)) return *std::move(value);
     }
     return defaultText.substr(0, ProfileValueMax);
 }
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section,
                                                const std::string& path) {
-    std::string text;
-    if (ReadWhole(path, text) != 0) return {};
-    return ProfileTextKeys(text, section);
+    Kept& kept = TheKept();
+    const std::lock_guard lock(kept.mutex);
+    const Loaded loaded = Load(kept, path);
+    if (loaded.error != 0) return {};
+    return loaded.index->Keys(section);
 }
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
@@ -174,21 +298,26 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
         return false;
     }
 
+    Kept& kept = TheKept();
+    const std::lock_guard lock(kept.mutex);
+    const Loaded loaded = Load(kept, path);
+    if (loaded.error != 0 && loaded.error != ENOENT) return Fail(loaded.error);
+    const bool exists = loaded.error == 0;
+    // A write-protected file stays as it is, like on Windows, even though its folder
+    // would allow replacing it.
+    if (exists && access(path.c_str(), W_OK) != 0) return Fail(errno);
+    if (exists && loaded.index->Holds(section, key, value)) return true;
+
     // Through a symbolic link the file it points at is updated, the link stays.
     std::string target = path;
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);
     if (!ec) target = real.string();
 
-    std::string text;
-    const int readError = ReadWhole(target, text);
-    if (readError != 0 && readError != ENOENT) return Fail(readError);
-    const bool exists = readError == 0;
-    // A write-protected file stays as it is, like on Windows, even though its folder
-    // would allow replacing it.
-    if (exists && access(target.c_str(), W_OK) != 0) return Fail(errno);
-
+    // What is kept is of the file before this write.
+    kept.index.reset();
+    static const std::string kNone;
+    const std::string& text = exists ? loaded.index->Text() : kNone;
     const std::string updated = ProfileTextWithValue(text, section, key, value);
-    if (exists && updated == text) return true;
     return exists ? ReplaceWith(target, text, updated) : CreateWith(target, updated);
 }

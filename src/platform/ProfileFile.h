@@ -12,6 +12,22 @@
 // count. Lines starting with ';' are comments. A lone CR, a lone LF and CR LF each
 // end a line. ProfileText.h tells how a text is read and what a write makes of it.
 
+// A file that is not a regular one (a pipe, a device, a directory), after following
+// symbolic links, reads as missing and cannot be written; it is never waited on.
+
+// While at least one of these lives, the functions below keep the parsed text of the
+// last file they read and answer from it as long as the file keeps its identity, size
+// and times (a change by any program shows in them); a file whose times are too
+// recent to tell a later change is read afresh each time. Without one, every call
+// reads the file again. Make one around a run of reads or writes of the same file.
+class ProfileFileInUse {
+  public:
+    ProfileFileInUse();
+    ~ProfileFileInUse();
+    ProfileFileInUse(const ProfileFileInUse&) = delete;
+    ProfileFileInUse& operator=(const ProfileFileInUse&) = delete;
+};
+
 // The value of key in section: the text after the first '=' with the blanks around it
 // and one pair of enclosing single or double quotes removed, at most ProfileValueMax
 // bytes. A key present with an empty value gives the empty text; a missing key,
@@ -26,7 +42,8 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
 // Sets key in section to value. The value replaces the old one on the key's own line;
 // a missing key is added after the last key of its section, a missing section at the
 // end of the file, and a missing file is created. Every other line stays byte for
-// byte, and new lines take the file's own line end (LF for a new file). A value that
+// byte, and new lines take the file's own line end (LF for a new file). When the key's
+// line already holds the value as a write would put it, the file is not touched. A value that
 // would not read back as itself (blanks at its ends, enclosing quotes) is written in
 // double quotes; every value that a read gives can be written. The file is replaced by
 // a complete new copy renamed over it, so a failure leaves it as it was; in a folder

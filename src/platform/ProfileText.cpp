@@ -1,5 +1,7 @@
 #include "platform/ProfileText.h"
 
+#include <utility>
+
 namespace {
 
 bool IsBlank(char c) {
@@ -16,16 +18,19 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// A name as it is compared: without its blanks, A to Z in lower case.
+std::string Folded(std::string_view name) {
+    std::string folded(Trim(name));
+    for (char& c : folded) c = Lower(c);
+    return folded;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (Lower(a[i]) != Lower(b[i])) return false;
     }
     return true;
-}
-
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
 }
 
 // One line of the text as offsets into it.
@@ -35,22 +40,28 @@ struct Line {
     size_t next;   // first byte of the following line
 };
 
+// Some editors start the file with a UTF-8 byte-order mark; it is kept but is not part
+// of the first line's content.
+size_t FirstLine(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// The line that starts at pos (< text.size()).
+Line LineAt(std::string_view text, size_t pos) {
+    const size_t found = text.find_first_of("\r\n", pos);
+    const size_t end = found == std::string_view::npos ? text.size() : found;
+    size_t next = end;
+    if (next < text.size()) {
+        const bool crlf = text.substr(next, 2) == "\r\n";
+        next += crlf ? 2 : 1;
+    }
+    return {pos, end, next};
+}
+
 std::vector<Line> SplitLines(std::string_view text) {
     std::vector<Line> lines;
-    size_t pos = 0;
-    // Some editors start the file with a UTF-8 byte-order mark; it is kept but is not
-    // part of the first line's content.
-    if (text.starts_with("\xEF\xBB\xBF")) pos = 3;
-    while (pos < text.size()) {
-        size_t end = pos;
-        while (end < text.size() && !IsLineEnd(text[end])) ++end;
-        size_t next = end;
-        if (next < text.size()) {
-            const bool crlf = text.substr(next, 2) == "\r\n";
-            next += crlf ? 2 : 1;
-        }
-        lines.push_back({pos, end, next});
-        pos = next;
+    for (size_t pos = FirstLine(text); pos < text.size(); pos = lines.back().next) {
+        lines.push_back(LineAt(text, pos));
     }
     return lines;
 }
@@ -236,4 +247,74 @@ std::string ProfileTextWithValue(std::string_view text, std::string_view section
         updated.append(key).append("=").append(entry).append(eol);
     }
     return updated;
+}
+
+ProfileIndex::ProfileIndex(std::string text) : text_(std::move(text)) {
+    const std::string_view all = text_;
+    Body* open = nullptr;
+    for (size_t pos = FirstLine(all); pos < all.size();) {
+        const Line line = LineAt(all, pos);
+        const Parsed parsed = ParseLine(all, line);
+        if (parsed.kind == Kind::Section) {
+            if (open != nullptr) open->end = line.begin;
+            const auto [it, added] = sections_.try_emplace(Folded(parsed.name));
+            // A later section of the same name is never read; its keys are skipped.
+            open = added ? &it->second : nullptr;
+            if (open != nullptr) *open = Body{line.next, all.size(), std::nullopt};
+        }
+        pos = line.next;
+    }
+}
+
+const ProfileIndex::SectionKeys* ProfileIndex::KeysOf(std::string_view section) const {
+    const auto found = sections_.find(Folded(section));
+    if (found == sections_.end()) return nullptr;
+    const Body& body = found->second;
+    if (!body.keys) {
+        SectionKeys keys;
+        const std::string_view all = text_;
+        for (size_t pos = body.begin; pos < body.end;) {
+            const Line line = LineAt(all, pos);
+            const Parsed parsed = ParseLine(all, line);
+            if (parsed.kind == Kind::Key &&
+                keys.byName
+                    .try_emplace(Folded(parsed.name),
+                                 KeyLine{parsed.valueBegin, parsed.valueEnd, line.end})
+                    .second) {
+                keys.names.emplace_back(parsed.name);
+            }
+            pos = line.next;
+        }
+        body.keys = std::move(keys);
+    }
+    return &*body.keys;
+}
+
+const ProfileIndex::KeyLine* ProfileIndex::Find(std::string_view section,
+                                                std::string_view key) const {
+    const SectionKeys* keys = KeysOf(section);
+    if (keys == nullptr) return nullptr;
+    const auto found = keys->byName.find(Folded(key));
+    return found == keys->byName.end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> ProfileIndex::Value(std::string_view section,
+                                               std::string_view key) const {
+    const KeyLine* line = Find(section, key);
+    if (line == nullptr) return std::nullopt;
+    return Unquote(
+        std::string_view(text_).substr(line->valueBegin, line->valueEnd - line->valueBegin));
+}
+
+std::vector<std::string> ProfileIndex::Keys(std::string_view section) const {
+    const SectionKeys* keys = KeysOf(section);
+    return keys == nullptr ? std::vector<std::string>() : keys->names;
+}
+
+bool ProfileIndex::Holds(std::string_view section, std::string_view key,
+                         std::string_view value) const {
+    const KeyLine* line = Find(section, key);
+    return line != nullptr &&
+           std::string_view(text_).substr(line->valueBegin, line->lineEnd - line->valueBegin) ==
+               Encode(value);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The text of an initialisation file as the profile functions see it, with no file
@@ -49,3 +50,39 @@ bool ProfileTextWritable(std::string_view section, std::string_view key, std::st
 // later read may not find them.
 std::string ProfileTextWithValue(std::string_view text, std::string_view section,
                                  std::string_view key, std::string_view value);
+
+// A text parsed once for many reads: the same answers as ProfileTextValue and
+// ProfileTextKeys, found without going through the text again. Sections are found
+// when it is made, the keys of a section at its first read.
+class ProfileIndex {
+  public:
+    explicit ProfileIndex(std::string text);
+
+    const std::string& Text() const { return text_; }
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    std::vector<std::string> Keys(std::string_view section) const;
+    // Whether ProfileTextWithValue would give the text back unchanged: the key's line
+    // already holds the value in the form a write gives it.
+    bool Holds(std::string_view section, std::string_view key, std::string_view value) const;
+
+  private:
+    struct KeyLine {
+        size_t valueBegin;  // after the blanks that follow the '='
+        size_t valueEnd;    // before the blanks at the end of the line
+        size_t lineEnd;     // before the line end
+    };
+    struct SectionKeys {
+        std::unordered_map<std::string, KeyLine> byName;  // folded name, first line
+        std::vector<std::string> names;                   // first spellings, in order
+    };
+    struct Body {
+        size_t begin;  // the line after the header
+        size_t end;    // the next header, or the end of the text
+        mutable std::optional<SectionKeys> keys;
+    };
+    const KeyLine* Find(std::string_view section, std::string_view key) const;
+    const SectionKeys* KeysOf(std::string_view section) const;
+
+    std::string text_;
+    std::unordered_map<std::string, Body> sections_;  // folded name, first section
+};

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QValidator>
@@ -28,6 +29,7 @@
 #include "ui/MainFormTray.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/WindowFit.h"
 
 namespace {
 
@@ -363,8 +365,12 @@ void TMainForm::ApplyGeometryAndColours() {
     // Only the size is taken from the settings: the window opens where the system
     // puts new windows, so x and y merely record where it was last. Until the
     // window manager's frame is known the outer size is the client size.
+    // A size the screen cannot show is cut to the screen's area for windows.
     setMinimumSize(kMinOuterWidth, kMinOuterHeight);
-    resize(State.cx, State.cy);
+    const QSize area = screen() != nullptr ? screen()->availableGeometry().size() : QSize();
+    const WindowSize fit = FitWindowSize({State.cx, State.cy}, {area.width(), area.height()},
+                                         {kMinOuterWidth, kMinOuterHeight});
+    resize(fit.Width, fit.Height);
 
     const QColor dialogFG = FromColourValue(State.DialogFG);
     QPalette form = palette();

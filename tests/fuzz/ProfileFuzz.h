@@ -22,8 +22,9 @@
 // and the last key's), written to the input's key are not refused, read back as
 // themselves, and every other key of every section reads as before, with no key added
 // or lost; writing the same value again changes nothing. The values read, written back
-// to their own keys, leave every key as it was. Returns the broken rule, or null when all
-// hold. Shared by the fuzz target and the corpus replay.
+// to their own keys, leave every key as it was. A ProfileIndex of the text gives the
+// same keys and values, and tells a write that changes nothing. Returns the broken rule, or null
+// when all hold. Shared by the fuzz target and the corpus replay.
 
 namespace profile_fuzz {
 
@@ -95,6 +96,12 @@ inline const char* CheckWrite(std::string_view text, const std::vector<Entry>& b
     if (!ProfileTextWritable(section, key, value)) return "a value that a read gives is refused";
     const std::string updated = ProfileTextWithValue(text, section, key, value);
     if (ProfileTextValue(updated, section, key) != value) return "the value does not read back";
+    if (ProfileIndex(std::string(text)).Holds(section, key, value) != (updated == text)) {
+        return "the parsed copy misjudges whether a write changes the text";
+    }
+    if (!ProfileIndex(updated).Holds(section, key, value)) {
+        return "the parsed copy misses the value just written";
+    }
     if (ProfileTextWithValue(updated, section, key, value) != updated) {
         return "the same value written again changes the text";
     }
@@ -147,6 +154,21 @@ inline const char* CheckProfile(const uint8_t* data, size_t size) {
         if (e.value.size() > ProfileValueMax) return "a read value is too long";
         if (e.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
             return "a read value holds a line break or a NUL";
+        }
+    }
+
+    // The parsed copy answers every read as the text does, also for the input's names.
+    const ProfileIndex index{std::string(text)};
+    std::vector<std::string> sections = ProfileTextSections(text);
+    sections.push_back(section);
+    for (const std::string& s : sections) {
+        std::vector<std::string> keys = ProfileTextKeys(text, s);
+        if (index.Keys(s) != keys) return "the parsed copy lists other keys";
+        keys.push_back(key);
+        for (const std::string& k : keys) {
+            if (index.Value(s, k) != ProfileTextValue(text, s, k)) {
+                return "the parsed copy reads another value";
+            }
         }
     }
 

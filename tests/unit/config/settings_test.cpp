@@ -56,6 +56,13 @@ class SettingsTest : public ::testing::Test {
         if (ini != nullptr) Put(ini);
         ReadSettings();
     }
+    // Starts the program's state afresh and reads the file as it is.
+    void Start() {
+        FreeState();
+        InitState();
+        State.ExeDir = Dir;
+        ReadSettings();
+    }
     void Put(const std::string& text) const { WriteFileBytes(Path, text); }
     std::string Contents() const { return ReadFileBytes(Path); }
     std::vector<std::string> Hosts() const {
@@ -584,6 +591,45 @@ TEST_F(SettingsTest, AnUnwritableFileRaisesTheErrorWithItsPath) {
     }
     EXPECT_EQ(State.cx, 300);
     EXPECT_TRUE(fs::is_directory(Path));
+}
+
+TEST_F(SettingsTest, ASettingsPathThatIsNoRegularFileReadsAsMissingAndIsNotWritten) {
+    const std::string fifo = Dir + "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(target);
+        fs::remove(Path);
+        fs::create_symlink(target, Path);
+        // A pipe without a writer would hold the start for ever; SIGALRM ends the test
+        // instead.
+        alarm(10);
+        Start();
+        EXPECT_EQ(State.UserName, "User");
+        EXPECT_EQ(State.cx, 500);
+        EXPECT_EQ(State.cy, 300);
+        try {
+            WriteSettings({1, 2, 300, 200});
+            ADD_FAILURE() << "no exception";
+        } catch (const SettingsWriteError& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + Path);
+        }
+        alarm(0);
+        EXPECT_TRUE(fs::is_symlink(Path));
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A link to a regular file is read and written through.
+    const std::string real = Dir + "real.ini";
+    WriteFileBytes(real, "[Main]\nUserName=Linked\n");
+    fs::remove(Path);
+    fs::create_symlink(real, Path);
+    Start();
+    EXPECT_EQ(State.UserName, "Linked");
+    WriteSettings({1, 2, 300, 200});
+    EXPECT_TRUE(fs::is_symlink(Path));
+    EXPECT_NE(ReadFileBytes(real).find("cx=300\n"), std::string::npos);
 }
 
 TEST_F(SettingsTest, KeysWrittenBeforeAFailureStayWritten) {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -270,6 +271,113 @@ TEST_F(ProfileFileTest, KeepsModeAndLinks) {
     struct stat info {};
     ASSERT_EQ(stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Kills the test with SIGALRM when a call blocks, so that a hang fails instead of
+// stalling the run.
+class Watchdog {
+  public:
+    explicit Watchdog(unsigned seconds) { alarm(seconds); }
+    ~Watchdog() { alarm(0); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+};
+
+TEST_F(ProfileFileTest, OnlyARegularFileIsReadOrWritten) {
+    const std::string fifo = (Dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, Dir / "to-fifo.ini");
+    fs::create_symlink("/dev/zero", Dir / "to-zero.ini");
+    const std::string others[] = {fifo, (Dir / "to-fifo.ini").string(), "/dev/zero",
+                                  (Dir / "to-zero.ini").string(), "/dev/null"};
+    for (const std::string& path : others) {
+        SCOPED_TRACE(path);
+        // A pipe with no writer would block an open or a read for ever, a device that
+        // never ends would fill the memory.
+        const Watchdog watchdog(5);
+        for (int inUse = 0; inUse < 2; ++inUse) {
+            std::optional<ProfileFileInUse> kept;
+            if (inUse) kept.emplace();
+            EXPECT_EQ(GetPrivateProfileString("Main", "Key", "dflt", path), "dflt");
+            EXPECT_TRUE(GetPrivateProfileKeys("Main", path).empty());
+            SetLastError(0);
+            EXPECT_FALSE(WritePrivateProfileString("Main", "Key", "v", path));
+            EXPECT_EQ(GetLastError(), 5u);  // access denied
+        }
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(fs::is_symlink(Dir / "to-fifo.ini"));
+
+    // A link to a regular file reads and writes that file.
+    Put("[Main]\nKey=old\n");
+    fs::create_symlink(Path, Dir / "link.ini");
+    const std::string link = (Dir / "link.ini").string();
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "dflt", link), "old");
+    EXPECT_TRUE(WritePrivateProfileString("Main", "Key", "new", link));
+    EXPECT_EQ(Contents(), "[Main]\nKey=new\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// Rewrites the file in place with a text of the same size, and gives it back the
+// modification time it had, as a program that keeps that time would.
+void ChangeInPlaceKeepingTheTime(const std::string& path, const std::string& text) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_EQ(static_cast<size_t>(before.st_size), text.size());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in);
+        out << text;
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(ProfileFileTest, AKeptFileAnswersAsTheFileDoesAfterAnyChange) {
+    const ProfileFileInUse inUse;
+    // Just written: a change in the same tick of the clock leaves size and times alike.
+    Put("[Main]\nKey=aaa\n");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "aaa");
+    ChangeInPlaceKeepingTheTime(Path, "[Main]\nKey=bbb\n");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "bbb");
+
+    // Long enough unchanged to be kept, then changed by another program: in place
+    // with the same size and time, replaced by another file, lengthened, and removed.
+    usleep(100000);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "bbb");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "bbb");
+    ChangeInPlaceKeepingTheTime(Path, "[Main]\nKey=ccc\n");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "ccc");
+    usleep(100000);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "ccc");
+    const std::string other = (Dir / "other.ini").string();
+    WriteFileBytes(other, "[Main]\nKey=ddd\n");
+    ASSERT_EQ(rename(other.c_str(), Path.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "ddd");
+    usleep(100000);
+    EXPECT_EQ(GetPrivateProfileKeys("Main", Path), std::vector<std::string>{"Key"});
+    std::ofstream(Path, std::ios::app) << "Second=2\n";
+    EXPECT_EQ(GetPrivateProfileKeys("Main", Path), (std::vector<std::string>{"Key", "Second"}));
+    EXPECT_EQ(GetPrivateProfileString("Main", "Second", "", Path), "2");
+    usleep(100000);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Second", "", Path), "2");
+    fs::remove(Path);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Second", "gone", Path), "gone");
+
+    // Writes through these functions read back at once, and a file of another path
+    // is not answered from the one kept.
+    usleep(100000);
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "eee", Path));
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "eee");
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "fff", Path));
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "fff");
+    usleep(100000);
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "fff");
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "ggg", Path));
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "", Path), "ggg");
+    EXPECT_EQ(GetPrivateProfileString("Main", "Key", "none", other), "none");
+    EXPECT_EQ(Contents(), "[Main]\nKey=ggg\n");
 }
 
 // Folders and files with permissions that bind the writer: the writes run as an
