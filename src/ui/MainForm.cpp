@@ -411,7 +411,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::VostelFormCreate() {
     CreateDone = false;
     if (!StartReceiverThread(gReceiverSink)) {
-        ErrorBox(FormatResText(20, GetLastError()));
+        ErrorBox(FormatResText(TextId::CreateThreadError, GetLastError()));
         return;
     }
     State.ThreadStarted = true;
@@ -422,7 +422,7 @@ void TMainForm::VostelFormCreate() {
                 if (state == Qt::ApplicationActive) OnActivate();
             });
     UpdateCaption();
-    Memo1->InsertLine(QString::fromStdString(LoadResText(71)));
+    Memo1->InsertLine(QString::fromStdString(LoadResText(TextId::Banner)));
     if (State.OnTop != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (State.ShowScrollBar != 0) Memo1->SetScrollBarShown(true);
     CreateSeparators();
@@ -450,7 +450,7 @@ void TMainForm::VostelFormShow() {
 bool TMainForm::VostelFormCloseQuery() {
     if (State.Everlasting != 0) return false;
     if (State.ConfirmQuit != 0) {
-        return Boxes().AskYesNo(LoadResText(72), "Question");
+        return Boxes().AskYesNo(LoadResText(TextId::ConfirmExit), "Question");
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "net/ChatView.h"
+#include "net/Sending.h"
 
 class QListWidget;
 class QLineEdit;
@@ -66,7 +67,7 @@ class TMainForm : public QWidget, public ChatView {
     void SearchTimer();
     void SendMessageClick1();
     void SendMessageClick2();
-    void SendMessageClick(int mode);
+    void SendMessageClick(SendMode mode);
 
     // Tray and activation.
     void UpdateTrayHint(int32_t count) override;

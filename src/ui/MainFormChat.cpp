@@ -62,13 +62,13 @@ void TMainForm::SearchTimer() {
 }
 
 void TMainForm::SendMessageClick1() {
-    SendMessageClick(SendModeAll);
+    SendMessageClick(SendMode::All);
 }
 void TMainForm::SendMessageClick2() {
-    SendMessageClick(SendModeSelected);
+    SendMessageClick(SendMode::Selected);
 }
 
-void TMainForm::SendMessageClick(int mode) {
+void TMainForm::SendMessageClick(SendMode mode) {
     const std::string input = Edit1->text().toStdString();
     switch (SendInputLine(*this, mode, input)) {
         case InputLineAfterSend::Untouched:

@@ -13,11 +13,10 @@
 
 namespace {
 
-// Indexed by the status code.
-const char* const kStatusWords[] = {"Online", "Away", "DND"};
-
-const char* StatusWord(int status) {
-    return (status >= 0 && status <= 2) ? kStatusWords[status] : "";
+// The caption shows no word for a status outside the three.
+const char* CaptionStatusWord(int16_t status) {
+    const char* word = StatusWord(status);
+    return word != nullptr ? word : "";
 }
 
 void SetStatus(int16_t status) {
@@ -35,23 +34,23 @@ QString MenuName(const std::string& oemName) {
 
 void TMainForm::UpdateCaption() {
     char caption[1024];
-    std::snprintf(caption, sizeof caption, "%s%s (%s)", LoadResText(70).c_str(),
-                  OemToChar(CurrentNameText()).c_str(), StatusWord(State.Status.load()));
+    std::snprintf(caption, sizeof caption, "%s%s (%s)", LoadResText(TextId::CaptionStart).c_str(),
+                  OemToChar(CurrentNameText()).c_str(), CaptionStatusWord(State.Status.load()));
     setWindowTitle(QString::fromUtf8(caption));
 }
 
 void TMainForm::StatusOnlineClick() {
-    SetStatus(0);
+    SetStatus(UserStatus::Online);
     UpdateCaption();
 }
 
 void TMainForm::StatusAwayClick() {
-    SetStatus(1);
+    SetStatus(UserStatus::Away);
     UpdateCaption();
 }
 
 void TMainForm::StatusDNDClick() {
-    SetStatus(2);
+    SetStatus(UserStatus::Dnd);
     UpdateCaption();
 }
 

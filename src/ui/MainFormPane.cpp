@@ -25,7 +25,7 @@ void TMainForm::OpenLogFile() {
     const uint32_t error = OpenChatLog();
     if (error != 0) {
         // Logging is already off, so this line reaches the pane only.
-        ShowLine("Vostel", FormatResText(63, static_cast<int>(error)), "");
+        ShowLine("Vostel", FormatResText(TextId::LogOpenError, static_cast<int>(error)), "");
     }
 }
 
@@ -49,7 +49,7 @@ bool TMainForm::HandleAppMessage(QEvent* event) {
     const std::optional<IncomingMessage> message = SplitIncomingMessage(payload.get());
     if (!message) return false;
     // In DND a message is dropped unseen: nothing shown, logged or announced.
-    if (State.Status.load() == 2) return false;
+    if (State.Status.load() == UserStatus::Dnd) return false;
     const std::string addressee = type == UM_USER_TO_MSG ? CurrentNameText() : "";
     ShowLine(message->Sender, message->Text, addressee);
     // Each step decides by itself whether it applies.
