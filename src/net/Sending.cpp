@@ -5,23 +5,12 @@
 
 #include "app/ErrorBox.h"
 #include "app/ProgramState.h"
+#include "app/SentHistory.h"
 #include "app/Texts.h"
 #include "net/Datagram.h"
 #include "platform/OemCodePage.h"
 #include "platform/Resolver.h"
 #include "platform/UdpSocket.h"
-
-namespace {
-
-bool RememberLine(const std::string& line) {
-    auto entry = std::make_unique<HistoryEntry>();
-    entry->Line = line;
-    if (State.SentHistory->Append(std::move(entry)) == NoIndex) return false;
-    State.HistoryCursor = State.SentHistory->GetCount();
-    return true;
-}
-
-}  // namespace
 
 InputLineAfterSend SendInputLine(ChatView& view, SendMode mode, const std::string& input) {
     if (input.empty()) return InputLineAfterSend::Untouched;
@@ -58,6 +47,6 @@ InputLineAfterSend SendInputLine(ChatView& view, SendMode mode, const std::strin
     std::string addressee;
     if (mode == SendMode::Selected) addressee = reached == 1 ? firstName : "*";
     view.ShowLine(CurrentNameText(), oemText, addressee);
-    RememberLine(input);
+    RememberSentLine(input);
     return State.ClearInput != 0 ? InputLineAfterSend::ClearAndFocus : InputLineAfterSend::Focus;
 }

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "app/ProgramState.h"
+#include "app/SentHistory.h"
 #include "net/Discovery.h"
 #include "net/Roster.h"
 #include "net/Sending.h"
 #include "ui/MainForm.h"
-#include "ui/core/InputHistory.h"
 
 namespace {
 
