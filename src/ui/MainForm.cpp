@@ -28,6 +28,7 @@
 #include "ui/MainFormTray.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/TrayRules.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ void TMainForm::BuildMenus() {
 
     TrayComp1->SetPopupMenu(TrayPopupMenu1);
     TrayComp1->OnDblClick = [this] { TrayComp1DblClick(); };
-    BuildTrayParts(*this);
+    BuildTrayParts(*this, *TrayComp1);
 }
 
 void TMainForm::ApplyGeometryAndColours() {
@@ -431,7 +432,7 @@ void TMainForm::VostelFormCreate() {
     const int64_t intervalMs = int64_t{State.IntervalBroadcast} * 1000;
     Timer1->setInterval(static_cast<int>(std::min<int64_t>(intervalMs, INT32_MAX)));
     if (State.IntervalBroadcast > 0) Timer1->start();
-    TrayStartup();
+    ::TrayStartup(*this);
     if (State.EnableLog != 0) OpenLogFile();
     State.TaskbarCreatedMsg = static_cast<uint32_t>(QEvent::registerEventType());
     SearchTimer();
@@ -458,7 +459,7 @@ bool TMainForm::VostelFormCloseQuery() {
 bool TMainForm::VostelFormClose() {
     Timer1->stop();
     CloseLogFile();
-    TrayShutdown();
+    ::TrayShutdown(*this);
     const QRect frame = frameGeometry();
     WindowBounds bounds{frame.x(), frame.y(), frame.width(), frame.height()};
     try {

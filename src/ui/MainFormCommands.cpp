@@ -1,13 +1,16 @@
-// Caption, status and name commands, the context menu and the keys.
+// Caption, status and name commands, the context menu, the keys and the dialogs.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstdio>
 
 #include "app/ProgramState.h"
 #include "app/Texts.h"
 #include "platform/OemCodePage.h"
+#include "ui/AboutDialog.h"
+#include "ui/InfoDialog.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
 
@@ -100,4 +103,19 @@ bool TMainForm::VostelFormKeyDown(int key, Qt::KeyboardModifiers shift) {
         used = true;
     }
     return used;
+}
+
+void TMainForm::About1Click() {
+    TAboutDlg dialog(this);
+    AboutDlg = &dialog;
+    dialog.exec();
+    AboutDlg = nullptr;
+}
+
+void TMainForm::Info1Click() {
+    TInfoDlg dialog(this);
+    InfoDlg = &dialog;
+    dialog.InfoMemo->setPlainText(UserInfoLines().join(QLatin1Char('\n')));
+    dialog.exec();
+    InfoDlg = nullptr;
 }

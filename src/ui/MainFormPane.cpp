@@ -1,15 +1,15 @@
-// The message pane, the log file and the incoming-message branch of the hook.
+// The message pane, the log file and the receiver's events reaching the window.
 #include <string_view>
 
 #include "app/ProgramState.h"
 #include "app/Texts.h"
-#include "net/Datagram.h"
 #include "net/Roster.h"
 #include "platform/LocalTime.h"
 #include "platform/OemCodePage.h"
 #include "ui/AppEvents.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
+#include "ui/core/IncomingMessage.h"
 #include "ui/core/LineFormat.h"
 #include "ui/core/LogWriter.h"
 
@@ -46,16 +46,5 @@ bool TMainForm::HandleAppMessage(QEvent* event) {
     if (posted == nullptr) return false;
     // The payload is ours now and goes on every path.
     const std::unique_ptr<char[]> payload = std::move(posted->Text);
-    if (!payload) return false;
-    const std::optional<UserMessageFields> message = SplitUserMessage(payload.get());
-    if (!message) return false;
-    // In DND a message is dropped unseen: nothing shown, logged or announced.
-    if (State.Status.load() == UserStatus::Dnd) return false;
-    const std::string addressee = type == UM_USER_TO_MSG ? CurrentNameText() : "";
-    ShowLine(std::string(message->Sender), std::string(message->Text), addressee);
-    // Each step decides by itself whether it applies.
-    AnimationStart();
-    PopupStep(type);
-    SoundStep(type);
-    return true;
+    return HandleIncomingMessage(*this, type, payload.get());
 }

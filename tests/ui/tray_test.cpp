@@ -16,6 +16,7 @@
 #include "ui/AppEvents.h"
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/TrayRules.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ class TrayTest : public QObject {
         if (applicationActive) MakeActive(form);
         QCOMPARE(QApplication::activeWindow() != nullptr, applicationActive);
         State.Status = static_cast<int16_t>(status);
-        form.AnimationStart();
+        AnimationStart(form);
         QCOMPARE(form.TrayComp1->Animated(), animates);
         QCOMPARE(form.TrayComp1->CurrentFrame(), animates ? 0 : -1);
     }
@@ -193,7 +194,7 @@ class TrayTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         // 15 frames of 150 ms and a little more: every frame once, in order, then the first.
         const QList<int> seen = WatchFrames(tray, 15 * 150 + 200);
@@ -204,12 +205,12 @@ class TrayTest : public QObject {
 
         // A further message while it runs changes nothing; the frames go on.
         const int before = tray.CurrentFrame();
-        form.AnimationStart();
+        AnimationStart(form);
         QCOMPARE(tray.CurrentFrame(), before);
 
         // An animation that runs goes on when the status changes to Away.
         State.Status = 1;
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         QVERIFY(WatchFrames(tray, 400).size() >= 2);
     }
@@ -219,7 +220,7 @@ class TrayTest : public QObject {
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
         form.showMinimized();
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         // Activated while minimised: the animation stays.
         form.OnActivate();
@@ -388,7 +389,7 @@ class TrayTest : public QObject {
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
         if (monitor) {
-            form.AnimationStart();
+            AnimationStart(form);
             tray.SetHint(QStringLiteral("stale"));
         }
         // The tray calls back through the form, as a host's return does.
