@@ -356,7 +356,9 @@ void TMainForm::BuildMenus() {
     connect(Exit1, &QAction::triggered, this, [this] { TrayExit1Click(); });
 
     TrayComp1->SetPopupMenu(TrayPopupMenu1);
-    TrayComp1->OnDblClick = [this] { TrayComp1DblClick(); };
+    connect(TrayComp1, &TrayIcon::DblClick, this, &TMainForm::TrayComp1DblClick);
+    // A tray host's return stands for the shell's "TaskbarCreated".
+    connect(TrayComp1, &TrayIcon::HostRestart, this, &TMainForm::TaskbarCreated);
     BuildTrayParts(*this, *TrayComp1);
 }
 

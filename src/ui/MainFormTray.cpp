@@ -31,7 +31,6 @@ void BuildTrayParts(TMainForm& form, TrayIcon& tray) {
         frames.append(QIcon(QStringLiteral(":/icons/frame%1.png").arg(i, 2, 10, QLatin1Char('0'))));
     }
     tray.SetIcons(frames);
-    tray.OnHostRestart = [&form] { form.TaskbarCreated(); };
 }
 
 void TMainForm::UpdateTrayHint(int32_t count) {

@@ -314,7 +314,7 @@ class TrayTest : public QObject {
         TrayIcon& tray = *form.TrayComp1;
         auto* icon = tray.findChild<QSystemTrayIcon*>();
         int doubleClicks = 0;
-        tray.OnDblClick = [&doubleClicks] { ++doubleClicks; };
+        QObject::connect(&tray, &TrayIcon::DblClick, [&doubleClicks] { ++doubleClicks; });
         QCOMPARE(icon->contextMenu(), form.TrayPopupMenu1);
         emit icon->activated(QSystemTrayIcon::DoubleClick);
         // A single click is no double click where the host reports both.
@@ -392,9 +392,8 @@ class TrayTest : public QObject {
             AnimationStart(form);
             tray.SetHint(QStringLiteral("stale"));
         }
-        // The tray calls back through the form, as a host's return does.
-        QVERIFY(bool(tray.OnHostRestart));
-        tray.OnHostRestart();
+        // The tray signals the form, as a host's return does.
+        emit tray.HostRestart();
         QCOMPARE(tray.Active(), monitor);
         QCOMPARE(tray.Hint(), monitor ? QStringLiteral("Vostel. 1 users") : QString());
         // An animation in progress goes on.
@@ -405,7 +404,7 @@ class TrayTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TrayIcon& tray = *program.Form().TrayComp1;
         int restarts = 0;
-        tray.OnHostRestart = [&restarts] { ++restarts; };
+        QObject::connect(&tray, &TrayIcon::HostRestart, [&restarts] { ++restarts; });
         // The watcher is registered from a connection of its own, as a tray host would.
         QDBusConnection host = QDBusConnection::connectToBus(
             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("host"));
