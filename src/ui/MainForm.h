@@ -106,7 +106,16 @@ class TMainForm : public QWidget, public WindowView {
     void OpenLogFile();
     void CloseLogFile();
 
-    // Controls, named as in the layout.
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    // Controls, named as in the layout and found by those object names from outside.
     QListWidget* ListBox1 = nullptr;
     MessagePane* Memo1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -117,7 +126,7 @@ class TMainForm : public QWidget, public WindowView {
     QMenu* TrayPopupMenu1 = nullptr;
     TrayIcon* TrayComp1 = nullptr;
 
-    // Items of the menus that commands and tests reach by name.
+    // Items of the menus.
     QAction* RefreshUserlist1 = nullptr;
     QAction* ClearMessages1 = nullptr;
     QMenu* Status1 = nullptr;
@@ -136,15 +145,6 @@ class TMainForm : public QWidget, public WindowView {
     QAction* Status2DND = nullptr;
     QAction* Exit1 = nullptr;
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-  private:
     void BuildControls();
     void BuildMenus();
     void ApplyGeometryAndColours();
