@@ -2,35 +2,15 @@
 
 #include <utility>
 
+#include "platform/Ascii.h"
+
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // A name as it is compared: without its blanks, A to Z in lower case.
 std::string Folded(std::string_view name) {
-    std::string folded(Trim(name));
-    for (char& c : folded) c = Lower(c);
+    std::string folded(WithoutBlanks(name));
+    for (char& c : folded) c = AsciiLower(c);
     return folded;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
 }
 
 // One line of the text as offsets into it.
@@ -85,20 +65,20 @@ struct Parsed {
 Parsed ParseLine(std::string_view text, const Line& line) {
     Parsed parsed;
     const std::string_view content = text.substr(line.begin, line.end - line.begin);
-    const std::string_view trimmed = Trim(content);
+    const std::string_view trimmed = WithoutBlanks(content);
     if (trimmed.empty() || trimmed.front() == ';') return parsed;
     if (trimmed.front() == '[') {
         const size_t close = trimmed.find(']');
         if (close != std::string_view::npos) {
             parsed.kind = Kind::Section;
-            parsed.name = Trim(trimmed.substr(1, close - 1));
+            parsed.name = WithoutBlanks(trimmed.substr(1, close - 1));
             return parsed;
         }
     }
     const size_t equals = content.find('=');
     if (equals == std::string_view::npos) return parsed;
     parsed.kind = Kind::Key;
-    parsed.name = Trim(content.substr(0, equals));
+    parsed.name = WithoutBlanks(content.substr(0, equals));
     size_t begin = line.begin + equals + 1;
     size_t end = line.end;
     while (begin < end && IsBlank(text[begin])) ++begin;
@@ -119,16 +99,16 @@ struct Place {
 Place Find(std::string_view text, std::string_view section, std::string_view key) {
     Place place;
     place.lines = SplitLines(text);
-    section = Trim(section);
-    key = Trim(key);
+    section = WithoutBlanks(section);
+    key = WithoutBlanks(key);
     for (size_t i = 0; i < place.lines.size(); ++i) {
         const Parsed parsed = ParseLine(text, place.lines[i]);
         if (parsed.kind == Kind::Section) {
             if (place.section) break;  // only the first section of that name counts
-            if (SameName(parsed.name, section)) place.section = place.lastKey = i;
+            if (SameIgnoringAsciiCase(parsed.name, section)) place.section = place.lastKey = i;
         } else if (parsed.kind == Kind::Key && place.section) {
             place.lastKey = i;
-            if (!place.key && SameName(parsed.name, key)) place.key = i;
+            if (!place.key && SameIgnoringAsciiCase(parsed.name, key)) place.key = i;
         }
     }
     return place;
@@ -171,7 +151,7 @@ std::string_view EndBefore(std::string_view text, size_t pos, std::string_view e
 }
 
 bool IsBlankLine(std::string_view text, const Line& line) {
-    return Trim(text.substr(line.begin, line.end - line.begin)).empty();
+    return WithoutBlanks(text.substr(line.begin, line.end - line.begin)).empty();
 }
 
 bool HoldsLineBreak(std::string_view s) {
@@ -190,16 +170,16 @@ std::optional<std::string> ProfileTextValue(std::string_view text, std::string_v
 
 std::vector<std::string> ProfileTextKeys(std::string_view text, std::string_view section) {
     std::vector<std::string> keys;
-    section = Trim(section);
+    section = WithoutBlanks(section);
     bool inside = false;
     for (const Line& line : SplitLines(text)) {
         const Parsed parsed = ParseLine(text, line);
         if (parsed.kind == Kind::Section) {
             if (inside) break;
-            inside = SameName(parsed.name, section);
+            inside = SameIgnoringAsciiCase(parsed.name, section);
         } else if (parsed.kind == Kind::Key && inside) {
             bool seen = false;
-            for (const std::string& k : keys) seen = seen || SameName(k, parsed.name);
+            for (const std::string& k : keys) seen = seen || SameIgnoringAsciiCase(k, parsed.name);
             if (!seen) keys.emplace_back(parsed.name);
         }
     }
@@ -212,7 +192,7 @@ std::vector<std::string> ProfileTextSections(std::string_view text) {
         const Parsed parsed = ParseLine(text, line);
         if (parsed.kind != Kind::Section) continue;
         bool seen = false;
-        for (const std::string& s : sections) seen = seen || SameName(s, parsed.name);
+        for (const std::string& s : sections) seen = seen || SameIgnoringAsciiCase(s, parsed.name);
         if (!seen) sections.emplace_back(parsed.name);
     }
     return sections;

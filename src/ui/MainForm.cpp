@@ -29,6 +29,7 @@
 #include "ui/MainFormTray.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/TrayRules.h"
 #include "ui/core/WindowFit.h"
 
 namespace {
@@ -129,7 +130,8 @@ constexpr Qt::KeyboardModifiers kShiftAltCtrl =
 // are stopped so that one key press sends once.
 class FormKeyPreview : public QObject {
   public:
-    explicit FormKeyPreview(TMainForm& form) : QObject(&form), form_(form) {}
+    FormKeyPreview(TMainForm& form, QLineEdit* edit, QPushButton* sendAll, QPushButton* sendTo)
+        : QObject(&form), form_(form), edit_(edit), sendAll_(sendAll), sendTo_(sendTo) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -144,15 +146,15 @@ class FormKeyPreview : public QObject {
         }
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool onButton = watched == form_.Button1 || watched == form_.Button2;
+        const bool onButton = watched == sendAll_ || watched == sendTo_;
         if (IsEnter(key->key()) && !(key->modifiers() & kShiftAltCtrl)) {
             if (onButton) return false;
-            form_.Button1->click();
+            sendAll_->click();
             return true;
         }
         const bool used = form_.VostelFormKeyDown(key->key(), key->modifiers());
         const bool usedByInput =
-            watched == form_.Edit1 && form_.Edit1KeyDown(key->key(), key->modifiers());
+            watched == edit_ && form_.Edit1KeyDown(key->key(), key->modifiers());
         // A key the window acted on goes no further: the input line would type the
         // letter of Alt+S, and a button would press itself on a modified Enter.
         return used || usedByInput || (onButton && IsEnter(key->key()));
@@ -160,6 +162,9 @@ class FormKeyPreview : public QObject {
 
   private:
     TMainForm& form_;
+    QLineEdit* edit_;
+    QPushButton* sendAll_;
+    QPushButton* sendTo_;
 };
 
 // The settings give the window's outer size, frame included; the frame is known
@@ -280,7 +285,7 @@ void TMainForm::BuildControls() {
     setTabOrder(ListBox1, Memo1);
     Edit1->setFocus();
 
-    auto* preview = new FormKeyPreview(*this);
+    auto* preview = new FormKeyPreview(*this, Edit1, Button1, Button2);
     for (QWidget* control :
          std::initializer_list<QWidget*>{Edit1, Button1, Button2, ListBox1, Memo1}) {
         control->installEventFilter(preview);
@@ -357,8 +362,10 @@ void TMainForm::BuildMenus() {
     connect(Exit1, &QAction::triggered, this, [this] { TrayExit1Click(); });
 
     TrayComp1->SetPopupMenu(TrayPopupMenu1);
-    TrayComp1->OnDblClick = [this] { TrayComp1DblClick(); };
-    BuildTrayParts(*this);
+    connect(TrayComp1, &TrayIcon::DblClick, this, &TMainForm::TrayComp1DblClick);
+    // A tray host's return stands for the shell's "TaskbarCreated".
+    connect(TrayComp1, &TrayIcon::HostRestart, this, &TMainForm::TaskbarCreated);
+    BuildTrayParts(*this, *TrayComp1);
 }
 
 void TMainForm::ApplyGeometryAndColours() {
@@ -417,7 +424,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::VostelFormCreate() {
     CreateDone = false;
     if (!StartReceiverThread(gReceiverSink)) {
-        ErrorBox(FormatResText(20, GetLastError()));
+        ErrorBox(FormatResText(TextId::CreateThreadError, GetLastError()));
         return;
     }
     State.ThreadStarted = true;
@@ -428,7 +435,7 @@ void TMainForm::VostelFormCreate() {
                 if (state == Qt::ApplicationActive) OnActivate();
             });
     UpdateCaption();
-    Memo1->InsertLine(QString::fromStdString(LoadResText(71)));
+    Memo1->InsertLine(QString::fromStdString(LoadResText(TextId::Banner)));
     if (State.OnTop != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (State.ShowScrollBar != 0) Memo1->SetScrollBarShown(true);
     CreateSeparators();
@@ -437,7 +444,7 @@ void TMainForm::VostelFormCreate() {
     const int64_t intervalMs = int64_t{State.IntervalBroadcast} * 1000;
     Timer1->setInterval(static_cast<int>(std::min<int64_t>(intervalMs, INT32_MAX)));
     if (State.IntervalBroadcast > 0) Timer1->start();
-    TrayStartup();
+    ::TrayStartup(*this);
     if (State.EnableLog != 0) OpenLogFile();
     State.TaskbarCreatedMsg = static_cast<uint32_t>(QEvent::registerEventType());
     SearchTimer();
@@ -456,7 +463,7 @@ void TMainForm::VostelFormShow() {
 bool TMainForm::VostelFormCloseQuery() {
     if (State.Everlasting != 0) return false;
     if (State.ConfirmQuit != 0) {
-        return Boxes().AskYesNo(LoadResText(72), "Question");
+        return Boxes().AskYesNo(LoadResText(TextId::ConfirmExit), "Question");
     }
     return true;
 }
@@ -464,7 +471,7 @@ bool TMainForm::VostelFormCloseQuery() {
 bool TMainForm::VostelFormClose() {
     Timer1->stop();
     CloseLogFile();
-    TrayShutdown();
+    ::TrayShutdown(*this);
     const QRect frame = frameGeometry();
     WindowBounds bounds{frame.x(), frame.y(), frame.width(), frame.height()};
     try {

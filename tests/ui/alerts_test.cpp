@@ -2,6 +2,8 @@
 // forward and sound, the beep sequence, the sound file through the MCI commands
 // with its error line, and the three failures of the foreground permission. Sounds
 // go to a recorder.
+#include "ui/core/Alerts.h"
+
 #include <QApplication>
 #include <QtTest>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/Foreground.h"
 #include "platform/Mci.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
@@ -64,7 +67,7 @@ std::string ErrorText(uint32_t code) {
 // The lines the pane gained above the banner, newest first.
 QStringList NewLines(const TMainForm& form) {
     QStringList lines;
-    for (int i = 0; i + 1 < form.Memo1->LineCount(); ++i) lines << form.Memo1->Line(i);
+    for (int i = 0; i + 1 < Memo1(form)->LineCount(); ++i) lines << Memo1(form)->Line(i);
     return lines;
 }
 
@@ -136,8 +139,8 @@ class AlertsTest : public QObject {
         SetList(*State.BeepTimeList, {20});
         // The window is out of sight, as when the program lives in the tray.
         QVERIFY(form.isHidden());
-        form.PopupStep(message);
-        form.SoundStep(message);
+        PopupStep(form, message);
+        SoundStep(form, message);
         QCOMPARE(form.isVisible(), popsUp);
         QCOMPARE(audio_->calls, sounds ? Calls{"tone 440 200"} : Calls{});
         QVERIFY(program.boxes.shown.empty());
@@ -152,8 +155,8 @@ class AlertsTest : public QObject {
         State.PlaySound = 2;
         SetList(*State.BeepFreqList, {440, 880});
         SetList(*State.BeepTimeList, {5, 5});
-        form.PopupStep(UM_USER_MSG);
-        form.SoundStep(UM_USER_MSG);
+        PopupStep(form, UM_USER_MSG);
+        SoundStep(form, UM_USER_MSG);
         QCOMPARE(audio_->windowShownAtSound, (std::vector<bool>{true, true}));
     }
 
@@ -191,13 +194,13 @@ class AlertsTest : public QObject {
         State.BeepTimeList->Clear();
         for (int f : frequencies) State.BeepFreqList->Append(NewShort(static_cast<int16_t>(f)));
         for (int t : durations) State.BeepTimeList->Append(NewShort(static_cast<int16_t>(t)));
-        const int linesBefore = program.Form().Memo1->LineCount();
-        program.Form().PlayAlert();
+        const int linesBefore = Memo1(program.Form())->LineCount();
+        PlayAlert(program.Form());
         QStringList played;
         for (const std::string& call : audio_->calls) played << QString::fromStdString(call);
         QCOMPARE(played, sounds);
         // Beeps report nothing.
-        QCOMPARE(program.Form().Memo1->LineCount(), linesBefore);
+        QCOMPARE(Memo1(program.Form())->LineCount(), linesBefore);
     }
 
     void soundFileGoesThroughTheMciCommands_data() {
@@ -211,12 +214,12 @@ class AlertsTest : public QObject {
         ProgramFixture program;
         State.PlaySound = 1;
         State.PlayFile = file.toStdString();
-        const int linesBefore = program.Form().Memo1->LineCount();
-        program.Form().PlayAlert();
+        const int linesBefore = Memo1(program.Form())->LineCount();
+        PlayAlert(program.Form());
         // The device is closed again, so the next alert opens it anew.
-        program.Form().PlayAlert();
+        PlayAlert(program.Form());
         QCOMPARE(audio_->calls, (Calls{"file " + State.PlayFile, "file " + State.PlayFile}));
-        QCOMPARE(program.Form().Memo1->LineCount(), linesBefore);
+        QCOMPARE(Memo1(program.Form())->LineCount(), linesBefore);
         QCOMPARE(mciSendString("play VostelSnd wait"), MCIERR_INVALID_DEVICE_NAME);
     }
 
@@ -247,8 +250,8 @@ class AlertsTest : public QObject {
                                      .arg(code)
                                      .arg(QString::fromStdString(ErrorText(code)));
         // One line for every alerted message; the program goes on normally.
-        form.SoundStep(UM_USER_MSG);
-        form.SoundStep(UM_USER_MSG);
+        SoundStep(form, UM_USER_MSG);
+        SoundStep(form, UM_USER_MSG);
         const QStringList lines = NewLines(form);
         QCOMPARE(lines.size(), 2);
         for (const QString& line : lines) {
@@ -277,7 +280,7 @@ class AlertsTest : public QObject {
         TMainForm& form = program.Form();
         State.PopUp = 1;
         SetForegroundFailureForTesting(static_cast<ForegroundFailure>(failure));
-        form.PopupStep(UM_USER_TO_MSG);
+        PopupStep(form, UM_USER_TO_MSG);
         if (text.isEmpty()) {
             QVERIFY(program.boxes.shown.empty());
         } else {
@@ -300,7 +303,7 @@ class AlertsTest : public QObject {
         QTRY_VERIFY(form.isHidden());
         TrayIcon::SetHostAvailableForTesting(std::nullopt);
         State.PopUp = 2;
-        form.PopupStep(UM_USER_MSG);
+        PopupStep(form, UM_USER_MSG);
         QVERIFY(form.isVisible());
     }
 };

@@ -17,9 +17,11 @@
 #include "app/ProgramState.h"
 #include "app/Texts.h"
 #include "platform/Audio.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
+#include "ui/core/Alerts.h"
 
 namespace {
 
@@ -180,14 +182,14 @@ class SoundOutputTest : public QObject {
     void beepsAndFileReachTheOutput() {
         ProgramFixture program;
         TMainForm& form = program.Form();
-        const int linesBefore = form.Memo1->LineCount();
+        const int linesBefore = Memo1(form)->LineCount();
 
         State.PlaySound = 2;
         State.BeepFreqList->Clear();
         State.BeepTimeList->Clear();
         for (int f : {440, 0, 880}) State.BeepFreqList->Append(NewShort(static_cast<int16_t>(f)));
         for (int t : {20, 10, 20}) State.BeepTimeList->Append(NewShort(static_cast<int16_t>(t)));
-        form.PlayAlert();
+        PlayAlert(form);
         QTest::qWait(300);
 
         const QString wav = Path(QStringLiteral("alert sounds/two tones.wav"));
@@ -198,9 +200,9 @@ class SoundOutputTest : public QObject {
         file.close();
         State.PlaySound = 1;
         State.PlayFile = wav.toStdString();
-        form.PlayAlert();
+        PlayAlert(form);
         QTest::qWait(300);
-        QCOMPARE(form.Memo1->LineCount(), linesBefore);
+        QCOMPARE(Memo1(form)->LineCount(), linesBefore);
 
         recorder_.terminate();
         QVERIFY(recorder_.waitForFinished(5000));
@@ -249,16 +251,16 @@ class SoundOutputTest : public QObject {
         QVERIFY(QFileInfo::exists(wav));
         State.PlaySound = 1;
         State.PlayFile = wav.toStdString();
-        form.PlayAlert();
-        QCOMPARE(form.Memo1->LineCount(), 2);
-        QVERIFY2(form.Memo1->Line(0).contains(QStringLiteral("MCI error (262): ")),
-                 qPrintable(form.Memo1->Line(0)));
+        PlayAlert(form);
+        QCOMPARE(Memo1(form)->LineCount(), 2);
+        QVERIFY2(Memo1(form)->Line(0).contains(QStringLiteral("MCI error (262): ")),
+                 qPrintable(Memo1(form)->Line(0)));
         // Beeps report nothing and return.
         State.PlaySound = 2;
         State.BeepFreqList->Append(NewShort(440));
         State.BeepTimeList->Append(NewShort(10));
-        form.PlayAlert();
-        QCOMPARE(form.Memo1->LineCount(), 2);
+        PlayAlert(form);
+        QCOMPARE(Memo1(form)->LineCount(), 2);
     }
 };
 

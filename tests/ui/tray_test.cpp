@@ -12,10 +12,12 @@
 #include <QtTest>
 
 #include "app/ProgramState.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppEvents.h"
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/TrayRules.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ class TrayTest : public QObject {
         QFETCH(bool, on);
         ProgramFixture program(ini.toStdString());
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         QCOMPARE(tray.Active(), on);
         QCOMPARE(tray.Enabled(), on);
         QCOMPARE(tray.Hint(), on ? QStringLiteral("Vostel. 1 users") : QString());
@@ -94,7 +96,7 @@ class TrayTest : public QObject {
 
         // The layout's fixed parts, whatever the setting.
         QCOMPARE(tray.Interval(), 150);
-        QCOMPARE(tray.PopupMenu(), form.TrayPopupMenu1);
+        QCOMPARE(tray.PopupMenu(), TrayPopupMenu1(form));
         QVERIFY(!tray.Icon().isNull());
         QCOMPARE(tray.Icon().pixmap(32, 32).size(), QSize(32, 32));
         QCOMPARE(form.windowIcon().cacheKey() != 0, true);
@@ -128,7 +130,7 @@ class TrayTest : public QObject {
         QFETCH(QString, hint);
         ProgramFixture program(kMonitorOn);
         program.Form().UpdateTrayHint(count);
-        QCOMPARE(program.Form().TrayComp1->Hint(), hint);
+        QCOMPARE(TrayComp1(program.Form())->Hint(), hint);
     }
 
     void hintFollowsTheRoster() {
@@ -143,7 +145,7 @@ class TrayTest : public QObject {
             UserIdEvent event(std::move(entry));
             QVERIFY(form.HandleAppMessage(&event));
         };
-        const auto hint = [&form] { return form.TrayComp1->Hint(); };
+        const auto hint = [&form] { return TrayComp1(form)->Hint(); };
         reply("anna", "198.18.0.2", 0);
         QCOMPARE(hint(), QStringLiteral("Vostel. 2 users"));
         reply("boris", "198.18.0.3", 1);
@@ -184,16 +186,16 @@ class TrayTest : public QObject {
         if (applicationActive) MakeActive(form);
         QCOMPARE(QApplication::activeWindow() != nullptr, applicationActive);
         State.Status = static_cast<int16_t>(status);
-        form.AnimationStart();
-        QCOMPARE(form.TrayComp1->Animated(), animates);
-        QCOMPARE(form.TrayComp1->CurrentFrame(), animates ? 0 : -1);
+        AnimationStart(form);
+        QCOMPARE(TrayComp1(form)->Animated(), animates);
+        QCOMPARE(TrayComp1(form)->CurrentFrame(), animates ? 0 : -1);
     }
 
     void framesRunInOrderEvery150msAndStartAgain() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
-        form.AnimationStart();
+        TrayIcon& tray = *TrayComp1(form);
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         // 15 frames of 150 ms and a little more: every frame once, in order, then the first.
         const QList<int> seen = WatchFrames(tray, 15 * 150 + 200);
@@ -204,12 +206,12 @@ class TrayTest : public QObject {
 
         // A further message while it runs changes nothing; the frames go on.
         const int before = tray.CurrentFrame();
-        form.AnimationStart();
+        AnimationStart(form);
         QCOMPARE(tray.CurrentFrame(), before);
 
         // An animation that runs goes on when the status changes to Away.
         State.Status = 1;
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         QVERIFY(WatchFrames(tray, 400).size() >= 2);
     }
@@ -217,9 +219,9 @@ class TrayTest : public QObject {
     void activationStopsTheAnimationUnlessMinimised() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         form.showMinimized();
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         // Activated while minimised: the animation stays.
         form.OnActivate();
@@ -235,7 +237,7 @@ class TrayTest : public QObject {
 
     void activationLeavesTheIconAloneWithoutTheMonitor() {
         ProgramFixture program;
-        TrayIcon& tray = *program.Form().TrayComp1;
+        TrayIcon& tray = *TrayComp1(program.Form());
         tray.SetAnimated(true);
         program.Form().OnActivate();
         QVERIFY(tray.Animated());
@@ -292,10 +294,10 @@ class TrayTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.showMinimized();
         QTRY_VERIFY(form.isHidden());
-        auto* icon = form.TrayComp1->findChild<QSystemTrayIcon*>();
+        auto* icon = TrayComp1(form)->findChild<QSystemTrayIcon*>();
         QVERIFY(icon != nullptr);
         if (how == QLatin1String("restore")) {
-            form.Restore1->trigger();
+            Restore1(form)->trigger();
         } else if (how == QLatin1String("double click")) {
             emit icon->activated(QSystemTrayIcon::DoubleClick);
         } else {
@@ -310,11 +312,11 @@ class TrayTest : public QObject {
     void aDisabledIconIgnoresTheMouse() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         auto* icon = tray.findChild<QSystemTrayIcon*>();
         int doubleClicks = 0;
-        tray.OnDblClick = [&doubleClicks] { ++doubleClicks; };
-        QCOMPARE(icon->contextMenu(), form.TrayPopupMenu1);
+        QObject::connect(&tray, &TrayIcon::DblClick, [&doubleClicks] { ++doubleClicks; });
+        QCOMPARE(icon->contextMenu(), TrayPopupMenu1(form));
         emit icon->activated(QSystemTrayIcon::DoubleClick);
         // A single click is no double click where the host reports both.
         emit icon->activated(QSystemTrayIcon::Trigger);
@@ -329,17 +331,17 @@ class TrayTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
         QStringList items;
-        for (QAction* action : form.TrayPopupMenu1->actions()) {
+        for (QAction* action : TrayPopupMenu1(form)->actions()) {
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
         QCOMPARE(items, (QStringList{QStringLiteral("&Restore"), QStringLiteral("&Status"),
                                      QStringLiteral("-"), QStringLiteral("&Exit")}));
         QStringList status;
-        for (QAction* action : form.Status2->actions()) status << action->text();
+        for (QAction* action : Status2(form)->actions()) status << action->text();
         QCOMPARE(status, (QStringList{QStringLiteral("&Online"), QStringLiteral("&Away"),
                                       QStringLiteral("&DND (Do not Disturb)")}));
         // No default item: a double click runs no menu item.
-        QVERIFY(form.TrayPopupMenu1->defaultAction() == nullptr);
+        QVERIFY(TrayPopupMenu1(form)->defaultAction() == nullptr);
     }
 
     void exitGoesThroughTheCloseQuery_data() {
@@ -363,16 +365,16 @@ class TrayTest : public QObject {
             form.showMinimized();
             QTRY_VERIFY(form.isHidden());
         }
-        form.Exit1->trigger();
+        Exit1(form)->trigger();
         if (everlasting != 0) {
             // Refused without a word: the window and the icon stay as they were.
             QCOMPARE(form.isVisible(), !hidden);
-            QVERIFY(form.TrayComp1->Active());
+            QVERIFY(TrayComp1(form)->Active());
             QVERIFY(program.boxes.shown.empty());
         } else {
             // The close handler ran: the icon has left the notification area.
             QVERIFY(!form.isVisible());
-            QVERIFY(!form.TrayComp1->Active());
+            QVERIFY(!TrayComp1(form)->Active());
         }
     }
 
@@ -386,14 +388,13 @@ class TrayTest : public QObject {
         QFETCH(bool, monitor);
         ProgramFixture program(monitor ? kMonitorOn : "");
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         if (monitor) {
-            form.AnimationStart();
+            AnimationStart(form);
             tray.SetHint(QStringLiteral("stale"));
         }
-        // The tray calls back through the form, as a host's return does.
-        QVERIFY(bool(tray.OnHostRestart));
-        tray.OnHostRestart();
+        // The tray signals the form, as a host's return does.
+        emit tray.HostRestart();
         QCOMPARE(tray.Active(), monitor);
         QCOMPARE(tray.Hint(), monitor ? QStringLiteral("Vostel. 1 users") : QString());
         // An animation in progress goes on.
@@ -402,9 +403,9 @@ class TrayTest : public QObject {
 
     void aStatusNotifierWatcherComingBackIsNoticed() {
         ProgramFixture program(kMonitorOn);
-        TrayIcon& tray = *program.Form().TrayComp1;
+        TrayIcon& tray = *TrayComp1(program.Form());
         int restarts = 0;
-        tray.OnHostRestart = [&restarts] { ++restarts; };
+        QObject::connect(&tray, &TrayIcon::HostRestart, [&restarts] { ++restarts; });
         // The watcher is registered from a connection of its own, as a tray host would.
         QDBusConnection host = QDBusConnection::connectToBus(
             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("host"));
