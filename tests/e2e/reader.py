@@ -8,8 +8,7 @@
 # "<id> <command> [arguments]"; the answer goes to DIR/answers/<id>, written
 # whole: "ok" or "error <why>" on the first line, then the data.
 #
-# Commands (the controls by their accessible names; "window" is the main window):
-#   ping                     "ok" once the accessibility bus answers
+# Commands (controls are found by their accessible names in the main window):
 #   windows                  one line per top-level window of the program: role,
 #                            name, the texts of its labels (tab-separated)
 #   caption                  the main window's title
@@ -125,9 +124,6 @@ def roster_rows():
 
 
 def run(command, rest):
-    if command == "ping":
-        application()
-        return ""
     if command == "windows":
         lines = []
         for window in top_windows():
