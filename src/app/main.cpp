@@ -17,7 +17,6 @@
 #include "platform/WinError.h"
 #include "ui/MainForm.h"
 #include "ui/QtBoxes.h"
-#include "ui/TestControl.h"
 
 namespace {
 
@@ -71,8 +70,6 @@ int main(int argc, char** argv) {
     // with the main window hidden in the tray, closing a dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     QtBoxes boxes;
-    // The end-to-end tests' control channel; nothing without its variable.
-    StartTestControl();
     SetBoxPresenter(&boxes);
     const int result = RunProgram(app);
     SetBoxPresenter(nullptr);

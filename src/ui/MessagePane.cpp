@@ -1,5 +1,6 @@
 #include "ui/MessagePane.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,9 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "ui/MessagePaneAccessible.h"
 
 namespace {
 
@@ -29,6 +33,7 @@ MessagePane::MessagePane(QWidget* parent) : QAbstractScrollArea(parent) {
     verticalScrollBar()->setSingleStep(1);
     viewport()->setCursor(Qt::IBeamCursor);
     SetColours(text_, background_);
+    InstallMessagePaneAccessibility();
 }
 
 MessagePane::~MessagePane() = default;
@@ -40,7 +45,11 @@ void MessagePane::InsertLine(const QString& line) {
 
 void MessagePane::InsertUtf8Line(std::string_view line) {
     const int top = verticalScrollBar()->value();
+    const bool first = store_.Count() == 0;
     store_.Append(line);
+    // The line as a screen reader gets it; a line feed parts it from the older text.
+    QString inserted = StoredText(store_.Count() - 1);
+    textLength_ += inserted.size() + (first ? 0 : 1);
     UpdateRange();
     if (top > 0) {
         // A reader who has scrolled down keeps the lines in view.
@@ -53,9 +62,20 @@ void MessagePane::InsertUtf8Line(std::string_view line) {
         viewport()->update(0, 0, viewport()->width(), height + kMarginTop);
     }
     TrimLayouts();
+    if (QAccessible::isActive()) {
+        // A screen reader hears the new line: it comes in at the start of the text.
+        if (!first) inserted += QChar('\n');
+        QAccessibleTextInsertEvent event(this, 0, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MessagePane::ClearLines() {
+    if (QAccessible::isActive() && textLength_ > 0) {
+        QAccessibleTextRemoveEvent event(this, 0, TextBetween(0, TextLength()));
+        QAccessible::updateAccessibility(&event);
+    }
+    textLength_ = 0;
     store_.Clear();
     layouts_.clear();
     fittingAtEnd_ = -1;
@@ -315,6 +335,7 @@ void MessagePane::mouseReleaseEvent(QMouseEvent* event) {
     if (HasSelection() && clipboard->supportsSelection()) {
         clipboard->setText(SelectedText(), QClipboard::Selection);
     }
+    NotifySelection();
 }
 
 void MessagePane::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -337,6 +358,7 @@ void MessagePane::mouseDoubleClickEvent(QMouseEvent* event) {
     hasSelection_ = true;
     selecting_ = false;
     viewport()->update();
+    NotifySelection();
 }
 
 void MessagePane::keyPressEvent(QKeyEvent* event) {
@@ -400,6 +422,7 @@ void MessagePane::SelectAll() {
     cursor_ = {0, static_cast<int>(StoredText(0).size())};
     hasSelection_ = true;
     viewport()->update();
+    NotifySelection();
 }
 
 void MessagePane::ClearSelection() {
@@ -416,4 +439,150 @@ void MessagePane::CopySelection() const {
 
 size_t MessagePane::MemoryBytes() const {
     return store_.MemoryBytes();
+}
+
+int MessagePane::TextLength() const {
+    // Offsets of the accessibility interface are ints; a text beyond their range
+    // is read up to it.
+    return static_cast<int>(std::min<int64_t>(textLength_, std::numeric_limits<int>::max()));
+}
+
+int MessagePane::LineLength(size_t index) const {
+    return static_cast<int>(StoredText(index).size());
+}
+
+MessagePane::TextPos MessagePane::PosOfOffset(int offset) const {
+    const size_t count = store_.Count();
+    if (count == 0) return {};
+    offset = std::clamp(offset, 0, TextLength());
+    for (size_t index = count; index-- > 0;) {
+        const int length = LineLength(index);
+        if (offset <= length) return {index, offset};
+        offset -= length + 1;
+    }
+    return {0, LineLength(0)};
+}
+
+int MessagePane::OffsetOfPos(const TextPos& pos) const {
+    const size_t count = store_.Count();
+    if (count == 0 || pos.Line >= count) return 0;
+    int offset = pos.Offset;
+    for (size_t index = count - 1; index > pos.Line; --index) offset += LineLength(index) + 1;
+    return offset;
+}
+
+QString MessagePane::TextBetween(int start, int end) const {
+    if (end < 0 || end > TextLength()) end = TextLength();
+    start = std::clamp(start, 0, end);
+    QString result;
+    int at = 0;  // offset of the current line's first character
+    for (size_t index = store_.Count(); index-- > 0 && at < end;) {
+        const QString line = StoredText(index);
+        const int lineEnd = at + static_cast<int>(line.size());
+        if (lineEnd >= start) {
+            const int from = std::max(start, at) - at;
+            const int to = std::min(end, lineEnd) - at;
+            result += line.mid(from, to - from);
+            // The line feed that ends a line, when it lies in the range.
+            if (index > 0 && lineEnd >= start && lineEnd < end) result += QChar('\n');
+        }
+        at = lineEnd + 1;
+    }
+    return result;
+}
+
+bool MessagePane::SelectionOffsets(int* start, int* end) const {
+    if (!HasSelection()) return false;
+    const int anchor = OffsetOfPos(anchor_);
+    const int cursor = OffsetOfPos(cursor_);
+    *start = std::min(anchor, cursor);
+    *end = std::max(anchor, cursor);
+    return true;
+}
+
+void MessagePane::SelectOffsets(int start, int end) {
+    if (store_.Count() == 0) return;
+    anchor_ = PosOfOffset(start);
+    cursor_ = PosOfOffset(end);
+    hasSelection_ = true;
+    selecting_ = false;
+    viewport()->update();
+}
+
+int MessagePane::CaretOffset() const {
+    return hasSelection_ ? OffsetOfPos(cursor_) : 0;
+}
+
+void MessagePane::SetCaretOffset(int offset) {
+    if (store_.Count() == 0) return;
+    anchor_ = cursor_ = PosOfOffset(offset);
+    hasSelection_ = true;
+    selecting_ = false;
+    ScrollToOffset(offset);
+    viewport()->update();
+}
+
+QRect MessagePane::CharacterRect(int offset) {
+    CheckLayoutWidth();
+    if (store_.Count() == 0) return {};
+    const TextPos pos = PosOfOffset(offset);
+    const int row = static_cast<int>(store_.Count() - 1 - pos.Line);
+    const int top = TopLine();
+    const int spacing = fontMetrics().lineSpacing();
+    const int rows = viewport()->height() / std::max(1, spacing) + 1;
+    // Lines near the view are measured; far ones count as one line each, as
+    // their boxes are off the screen anyway.
+    const auto heightOf = [&](int r) {
+        const bool near = r >= top - kLaidOutAround && r <= top + rows + kLaidOutAround;
+        return near ? LayoutFor(StoreIndex(r)).Height : spacing;
+    };
+    int y = kMarginTop;
+    for (int r = top; r < row; ++r) y += heightOf(r);
+    for (int r = row; r < top; ++r) y -= heightOf(r);
+    const QTextLayout& layout = *LayoutFor(pos.Line).Layout;
+    const QTextLine line = layout.lineForTextPosition(pos.Offset);
+    QRect box;
+    if (!line.isValid()) {
+        box = QRect(kMarginX, y, 1, spacing);
+    } else {
+        const qreal x = line.cursorToX(pos.Offset);
+        const bool next = pos.Offset < line.textStart() + line.textLength();
+        const qreal right = next ? line.cursorToX(pos.Offset + 1) : x + 1;
+        const int left = static_cast<int>(std::floor(std::min(x, right)));
+        const int width = std::max(1, static_cast<int>(std::ceil(std::abs(right - x))));
+        box = QRect(kMarginX + left, y + static_cast<int>(line.y()), width,
+                    static_cast<int>(std::ceil(line.height())));
+    }
+    TrimLayouts();
+    return box;
+}
+
+int MessagePane::OffsetAt(const QPoint& point) {
+    if (store_.Count() == 0) return -1;
+    return OffsetOfPos(PosAt(point));
+}
+
+void MessagePane::ScrollToOffset(int offset) {
+    if (store_.Count() == 0) return;
+    const int row = static_cast<int>(store_.Count() - 1 - PosOfOffset(offset).Line);
+    const int top = TopLine();
+    int y = kMarginTop;
+    for (int r = top; r < row && y < viewport()->height(); ++r)
+        y += LayoutFor(StoreIndex(r)).Height;
+    if (row < top || y + LayoutFor(StoreIndex(row)).Height > viewport()->height()) {
+        ScrollToLine(row);
+    }
+}
+
+void MessagePane::NotifySelection() {
+    if (!QAccessible::isActive()) return;
+    int start = 0;
+    int end = 0;
+    if (SelectionOffsets(&start, &end)) {
+        QAccessibleTextSelectionEvent event(this, start, end);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextCursorEvent event(this, CaretOffset());
+        QAccessible::updateAccessibility(&event);
+    }
 }

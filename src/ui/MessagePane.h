@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -15,7 +16,8 @@ class QTextLayout;
 // The message pane: read-only lines, the newest on top, wrapped to the width.
 // Lines are kept oldest first and drawn newest first, and only the lines in
 // view are laid out, so putting a line on top costs the same however many lines
-// the pane holds. The user can select text with the mouse and copy it.
+// the pane holds. The user can select text with the mouse and copy it. A screen
+// reader reads the pane as one read-only text (see MessagePaneAccessible.h).
 class MessagePane : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -54,6 +56,23 @@ class MessagePane : public QAbstractScrollArea {
     // Bytes the pane holds for its lines (blocks, index and laid-out lines).
     size_t MemoryBytes() const;
 
+    // The pane as one text, as a screen reader reads it: the lines as shown,
+    // newest first, joined by line feeds. Offsets count UTF-16 units; finding a
+    // place walks the lines from the top, so places near the newest lines are
+    // found fastest.
+    int TextLength() const;
+    QString TextBetween(int start, int end) const;
+    // The selection as offsets, start before end; false without a selection.
+    bool SelectionOffsets(int* start, int* end) const;
+    void SelectOffsets(int start, int end);
+    // The caret: the moving end of the selection, or a place without one.
+    int CaretOffset() const;
+    void SetCaretOffset(int offset);
+    // A character's box in the viewport's coordinates, and the reverse.
+    QRect CharacterRect(int offset);
+    int OffsetAt(const QPoint& point);
+    void ScrollToOffset(int offset);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +108,11 @@ class MessagePane : public QAbstractScrollArea {
     TextPos PosAt(const QPoint& point);
     static bool Before(const TextPos& a, const TextPos& b);
     bool HasSelection() const;
+    int LineLength(size_t index) const;
+    TextPos PosOfOffset(int offset) const;
+    int OffsetOfPos(const TextPos& pos) const;
+    // Tells a screen reader that the selection or the caret moved.
+    void NotifySelection();
 
     LineStore store_;
     std::unordered_map<size_t, Laid> layouts_;
@@ -100,4 +124,5 @@ class MessagePane : public QAbstractScrollArea {
     bool hasSelection_ = false;
     TextPos anchor_;
     TextPos cursor_;
+    int64_t textLength_ = 0;  // UTF-16 units of the whole text
 };

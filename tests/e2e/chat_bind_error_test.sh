@@ -9,20 +9,21 @@ copy_start ana 1
 wait_ready ana || exit 1
 copy_start twin 1
 
-box() { ctl twin windows 2>/dev/null | grep -F $'\tError\tbind() error: 10048'; }
+box() { window_list twin 2>/dev/null | grep -F $'\tError\t' | grep -qF 'bind() error: 10048'; }
 if wait_until 15 box; then
     pass "the second copy shows 'bind() error: 10048'"
 else
-    fail "no bind() error box; windows: $(ctl twin windows 2>&1)"
+    fail "no bind() error box; windows: $(window_list twin 2>&1)"
 fi
-if ctl twin windows | grep -q '^TMainForm'; then fail "the second copy opened its window"; fi
-ctl twin dismiss >/dev/null
+if window_list twin | grep -qF 'Vostel v1.6'; then fail "the second copy opened its window"; fi
+press twin Return
 if wait_until 10 eval '! copy_alive twin'; then
     pass "the second copy ended after the box"
 else
     fail "the second copy is still running after the box"
 fi
 [[ -e ${COPY_DIR[twin]}/vostel.log ]] && fail "the second copy opened a log"
-copy_alive ana && ctl ana windows | grep -q '^TMainForm' || fail "the first copy did not survive"
+copy_alive ana && [[ $(ask ana caption) == "Vostel v1.6. User: ana (Online)" ]] ||
+    fail "the first copy did not survive"
 
 finish

@@ -1,36 +1,29 @@
 #!/usr/bin/env bash
 # A copy that stops is announced "has disconnected" at the fifth refresh after
-# the last refresh it answered as an already listed user (refresh k confirms
-# it, refreshes k+1 to k+4 keep it, refresh k+5 drops it); the others stay.
+# the last refresh it answered (refreshes 1 to 4 keep it, refresh 5 drops it);
+# the others stay.
 source "$(dirname "$0")/lan.sh"
 
 lan_three
 
-count() { ctl ana state | sed -n 's/^RefreshCount=//p'; }
-last_seen() { ctl ana roster | awk -F'\t' -v u="$1" '$1 == u { print $4 }'; }
-
-k=$(count)
-ctl ana trigger RefreshUserlist1 >/dev/null
-want=$((k + 2))
-confirmed() { [[ $(last_seen cy) == "$want" ]]; }
-wait_until 5 confirmed || fail "cy's answer to refresh $k did not confirm it (last seen $(last_seen cy), want $want)"
-
+# A refresh that cy still answers, then cy stops.
+menu ana r
+sleep 0.5
 copy_stop cy
 gone_line="(cy): has disconnected"
-for ((r = k + 1; r <= k + 4; r++)); do
-    [[ $(count) == "$r" ]] || fail "refresh number is $(count), expected $r"
-    ctl ana trigger RefreshUserlist1 >/dev/null
-    sleep 0.3
-    if log_has ana "$gone_line"; then fail "cy dropped already at refresh $r"; fi
+for r in 1 2 3 4; do
+    menu ana r
+    sleep 0.4
+    if log_has ana "$gone_line"; then fail "cy dropped already at refresh $r after its last answer"; fi
 done
-ctl ana trigger RefreshUserlist1 >/dev/null  # refresh k + 5
-if log_has ana "$gone_line"; then
-    pass "cy announced 'has disconnected' at refresh k+5 ($((k + 5)))"
+menu ana r
+if wait_until 5 log_has ana "$gone_line"; then
+    pass "cy announced 'has disconnected' at the fifth refresh after its last answer"
 else
-    fail "cy still listed after refresh $((k + 5))"
+    fail "cy still listed after the fifth refresh"
 fi
 [[ $(copy_log ana | grep -cxF "$gone_line") == 1 ]] || fail "the line appears more than once"
 roster_is ana bo || fail "ana's roster is not just bo: $(roster_rows ana | tr '\n' ' ')"
-[[ $(ctl ana pane | head -n 1) == "$gone_line" ]] || fail "the pane does not show the line on top"
+[[ $(pane_lines ana | head -n 1) == "$gone_line" ]] || fail "the pane does not show the line on top"
 
 finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Three copies on one simulated network, each with the broadcast address in its
 # host list, find each other: every copy lists the two others under
-# "--- Online ---" and never itself, and the roster's hint gives each row's address.
+# "--- Online ---" and never itself, and the roster's hint, shown while the
+# pointer rests on a row, gives that row's address.
 source "$(dirname "$0")/lan.sh"
 
 lan_three
@@ -24,20 +25,23 @@ for name in ana bo cy; do
     done
 done
 
-# Addresses in the hint: ana is 198.18.0.1, bo .2, cy .3.
+# The hint under the pointer: ana is 198.18.0.1, bo .2, cy .3; the separators
+# give 0.0.0.0 and the empty part of the list the list's own hint.
 declare -A address=([ana]=198.18.0.1 [bo]=198.18.0.2 [cy]=198.18.0.3)
+hint_is() { [[ $(ask ana tooltip) == "$1" ]]; }
 mapfile -t rows < <(roster_rows ana)
 before=$LAN_FAILURES
-for i in "${!rows[@]}"; do
-    hint=$(ctl ana hint "$i")
-    case ${rows[$i]} in
+for row in "${rows[@]}"; do
+    case $row in
     "--- Online ---" | "--- Offline ---") want=0.0.0.0 ;;
-    *) want=${address[${rows[$i]}]} ;;
+    *) want=${address[$row]} ;;
     esac
-    [[ $hint == "$want" ]] || fail "hint over row $i (${rows[$i]}) is '$hint', not '$want'"
+    at=$(point_at ana "rowbox $row") && x_do ana mousemove $at
+    wait_until 3 hint_is "$want" || fail "hint over row '$row' is '$(ask ana tooltip)', not '$want'"
 done
-hint=$(ctl ana hint -1)
-[[ $hint == "List of users" ]] || fail "hint below the rows is '$hint'"
+read -r x y w h < <(ask ana rowbox "${rows[-1]}")
+x_do ana mousemove $((x + w / 2)) $((y + h + 6))
+wait_until 3 hint_is "List of users" || fail "hint below the rows is '$(ask ana tooltip)'"
 ((LAN_FAILURES == before)) && pass "hints: addresses over the rows, 0.0.0.0 over the separators, 'List of users' below"
 
 # Further refreshes keep everybody and announce nobody again.

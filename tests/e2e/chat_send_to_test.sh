@@ -5,9 +5,9 @@ source "$(dirname "$0")/lan.sh"
 
 lan_three
 
-ctl ana select bo >/dev/null
-ctl ana type Edit1 psst >/dev/null
-ctl ana click Button2 >/dev/null
+select_rows ana bo || fail "ana could not select bo"
+type_line ana psst
+click ana "Send to selected users"
 if wait_until 5 log_has bo "(ana)(bo): psst"; then
     pass "bo logged '(ana)(bo): psst'"
 else
@@ -19,25 +19,27 @@ if copy_log cy | grep -q psst; then fail "cy received a line meant for bo"; else
 
 # Two selected users, sent with Ctrl+Enter: a star at the sender, each
 # receiver's own name at the receivers.
-ctl ana select bo cy >/dev/null
-ctl ana type Edit1 both of you >/dev/null
-ctl ana key Edit1 Ctrl+Return >/dev/null
+select_rows ana bo cy || fail "ana could not select bo and cy"
+type_line ana "both of you"
+press ana ctrl+Return
 wait_until 5 log_has bo "(ana)(bo): both of you" || fail "bo did not log '(ana)(bo): both of you'"
 wait_until 5 log_has cy "(ana)(cy): both of you" || fail "cy did not log '(ana)(cy): both of you'"
 log_has ana "(ana)(*): both of you" || fail "the sender's line does not show '*'"
+[[ $(pane_lines cy | head -n 1) == "(ana)(cy): both of you" ]] || fail "cy's pane does not show its own name"
 
 # Nothing selected: the box "No selected users", nothing sent, the text stays.
-ctl ana select >/dev/null
-ctl ana type Edit1 nobody >/dev/null
-seq=$(ctl_send ana click Button2)
-if wait_until 5 eval 'ctl ana windows | grep -q "No selected users"'; then
+select_rows ana || fail "ana could not clear the selection"
+type_line ana nobody
+click ana "Send to selected users"
+box_up() { window_list ana | grep -qF "No selected users"; }
+if wait_until 5 box_up; then
     pass "'No selected users' is shown"
 else
-    fail "no 'No selected users' box"
+    fail "no 'No selected users' box; windows:"$'\n'"$(window_list ana)"
 fi
-ctl ana dismiss >/dev/null
-ctl_wait ana "$seq" >/dev/null || fail "the click did not finish after the box"
-grep -qx 'Input=nobody' <<<"$(ctl ana state)" || fail "the text did not stay in the input line"
+press ana Return
+wait_until 5 eval '! box_up' || fail "the box did not close on Enter"
+[[ $(input_text ana) == nobody ]] || fail "the text did not stay in the input line: '$(input_text ana)'"
 sleep 0.5
 for name in bo cy; do
     if copy_log "$name" | grep -q nobody; then fail "$name received a line without a selection"; fi

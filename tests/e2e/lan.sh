@@ -5,22 +5,55 @@
 # (broadcast 198.18.0.255) plugged into a bridge that lives in a namespace of its
 # own, so the machine's own network is never touched. Every copy of the program
 # runs in a namespace from its own directory (a hard copy of the binary, so that
-# the program finds its vostel.ini next to itself), with logging on, on the
-# offscreen platform, and with the test control channel (src/ui/TestControl.h)
-# in <dir>/control. Everything is removed on exit, whatever happens.
+# the program finds its vostel.ini next to itself), with logging on, on a desktop
+# of its own (desk.sh: Xvfb, openbox, a session bus and the accessibility bus,
+# all inside the namespace, as their abstract sockets do not cross namespaces).
 #
-# Needs root (or the rights to make namespaces) and iproute2. When namespaces
-# cannot be made the test says so and fails.
+# The tests use a copy as its user and a screen reader would: input goes through
+# the X server (xdotool, XTest) to places read from the accessibility bus, and
+# what the copy shows is read through AT-SPI by the copy's reader (reader.py),
+# besides its log and its settings file. Everything is removed on exit, whatever
+# happens.
+#
+# Needs root (or the rights to make namespaces), iproute2, Xvfb, openbox,
+# xdotool, xprop, dbus, at-spi2-core and python3-pyatspi. When something is
+# missing the test says so and fails.
 
 set -uo pipefail
 
 VOSTEL_BIN=$(readlink -f "${1:?usage: $0 <path of vostel>}")
+E2E_DIR=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 LAN_ID="vt$$"
 LAN_HUB="${LAN_ID}-hub"
 LAN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vostel-e2e.XXXXXX")
 LAN_NODES=()
-declare -A COPY_PID=() COPY_DIR=() COPY_NODE=()
+declare -A COPY_PID=() COPY_DIR=() COPY_NODE=() DESK_PID=()
 declare -i LAN_FAILURES=0
+
+# desk_stop NAMES...: ends the copies' desktops, each its own process group, and
+# removes an X server's lock file that a kill left behind.
+desk_stop() {
+    local name group i
+    for name in "$@"; do kill -TERM -- "-${DESK_PID[$name]}" 2>/dev/null; done
+    for ((i = 0; i < 40; i++)); do
+        local running=0
+        for name in "$@"; do kill -0 -- "-${DESK_PID[$name]}" 2>/dev/null && running=1; done
+        ((running)) || break
+        sleep 0.05
+    done
+    for name in "$@"; do
+        group=${DESK_PID[$name]}
+        kill -KILL -- "-$group" 2>/dev/null
+        wait "$group" 2>/dev/null
+        local dir=${COPY_DIR[$name]} lock
+        lock="/tmp/.X$(tr -dc 0-9 <"$dir/display" 2>/dev/null)-lock"
+        if [[ -f $dir/xvfb.pid && -f $lock &&
+            $(tr -dc 0-9 <"$lock") == "$(tr -dc 0-9 <"$dir/xvfb.pid")" ]]; then
+            rm -f "$lock"
+        fi
+        unset "DESK_PID[$name]"
+    done
+}
 
 lan_cleanup() {
     local name
@@ -28,6 +61,7 @@ lan_cleanup() {
         kill -KILL "${COPY_PID[$name]}" 2>/dev/null
         wait "${COPY_PID[$name]}" 2>/dev/null
     done
+    ((${#DESK_PID[@]} > 0)) && desk_stop "${!DESK_PID[@]}"
     for ns in "${LAN_NODES[@]}" "$LAN_HUB"; do
         ip netns del "$ns" 2>/dev/null
     done
@@ -50,6 +84,17 @@ finish() {
     fi
     echo "all checks passed"
     exit 0
+}
+
+for tool in ip Xvfb openbox xdotool xprop dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher; do
+    command -v "$tool" >/dev/null || {
+        echo "FAIL: $tool is missing (see the test packages in scripts/deps.sh)" >&2
+        exit 1
+    }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || {
+    echo "FAIL: /usr/bin/python3 cannot import pyatspi (package python3-pyatspi)" >&2
+    exit 1
 }
 
 # lan_up N: namespaces <id>-n1 .. <id>-nN on one bridge.
@@ -81,12 +126,14 @@ lan_up() {
 # node_ns I: the namespace of node I.
 node_ns() { echo "${LAN_ID}-n$1"; }
 
-# copy_start NAME NODE [extra ini lines...]: a copy with user NAME on node NODE.
+# copy_start NAME NODE [extra ini lines...]: a copy with user NAME on node NODE,
+# on a desktop of its own. Returns once the copy runs; wait_ready waits for its
+# window.
 copy_start() {
     local name=$1 node=$2
     shift 2
     local dir="$LAN_DIR/$name"
-    mkdir -p "$dir/control" || exit 1
+    mkdir -p "$dir" || exit 1
     cp "$VOSTEL_BIN" "$dir/vostel" || exit 1
     {
         printf '[Main]\nUserName=%s\ncx=500\ncy=300\n' "$name"
@@ -96,90 +143,196 @@ copy_start() {
         local line
         for line in "$@"; do printf '%s\n' "$line"; done
     } >"$dir/vostel.ini"
-    (
-        cd "$dir" &&
-            exec ip netns exec "$(node_ns "$node")" env QT_QPA_PLATFORM=offscreen \
-                VOSTEL_TEST_CONTROL="$dir/control" XDG_RUNTIME_DIR="$dir" "$dir/vostel"
-    ) >"$dir/stdout" 2>"$dir/stderr" &
-    COPY_PID[$name]=$!
     COPY_DIR[$name]=$dir
     COPY_NODE[$name]=$node
+    desk_start "$name" || exit 1
+    local -a desk_env
+    mapfile -t desk_env <"$dir/env"
+    (
+        cd "$dir" &&
+            exec ip netns exec "$(node_ns "$node")" env -u WAYLAND_DISPLAY "${desk_env[@]}" \
+                QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$dir/vostel"
+    ) >"$dir/stdout" 2>"$dir/stderr" &
+    COPY_PID[$name]=$!
+}
+
+# desk_start NAME: the copy's desktop (desk.sh) in its own process group, in the
+# copy's namespace; returns once its reader is listening.
+desk_start() {
+    local name=$1 dir=${COPY_DIR[$1]} node=${COPY_NODE[$1]}
+    (exec setsid ip netns exec "$(node_ns "$node")" dbus-run-session -- \
+        bash "$E2E_DIR/desk.sh" "$dir") >"$dir/desk.out" 2>"$dir/desk.err" &
+    DESK_PID[$name]=$!
+    local deadline=$((SECONDS + 60))
+    until [[ -e $dir/reader.ready ]]; do
+        if ! kill -0 "${DESK_PID[$name]}" 2>/dev/null || ((SECONDS >= deadline)); then
+            echo "the desktop of $name did not come up:" >&2
+            local log
+            for log in desk.err xvfb.log openbox.log atspi.log reader.log; do
+                [[ -s $dir/$log ]] && { echo "-- $log" && cat "$dir/$log"; } >&2
+            done
+            return 1
+        fi
+        sleep 0.05
+    done
 }
 
 copy_log() { cat "${COPY_DIR[$1]}/vostel.log" 2>/dev/null; }
 copy_alive() { kill -0 "${COPY_PID[$1]}" 2>/dev/null; }
 
-# copy_stop NAME [SIGNAL]: ends a copy and waits for it.
+# copy_stop NAME [SIGNAL]: ends a copy and waits for it; its desktop stays.
 copy_stop() {
     kill "-${2:-KILL}" "${COPY_PID[$1]}" 2>/dev/null
     wait "${COPY_PID[$1]}" 2>/dev/null
     unset "COPY_PID[$1]"
 }
 
-# ctl_send NAME COMMAND...: drops a command, prints its sequence number. The
-# number is the time in microseconds, so commands are served in the order sent,
-# also from subshells.
-ctl_send() {
+# ask NAME COMMAND...: a question to the copy's reader (see reader.py); prints
+# the answer's data, fails on an error answer or when none comes in time.
+ask() {
     local name=$1
     shift
-    local seq="${EPOCHREALTIME/[.,]/}-$BASHPID"
-    local dir="${COPY_DIR[$name]}/control"
-    printf '%s\n' "$*" >"$dir/$seq.tmp" && mv "$dir/$seq.tmp" "$dir/$seq.cmd"
-    echo "$seq"
-}
-
-# ctl_wait NAME SEQ [SECONDS]: prints the answer's data; fails on an error answer
-# or when none comes in time.
-ctl_wait() {
-    local name=$1 seq=$2 limit=${3:-10}
-    local out="${COPY_DIR[$name]}/control/$seq.out"
-    local deadline=$((SECONDS + limit))
+    local dir=${COPY_DIR[$name]}
+    local id="${EPOCHREALTIME/[.,]/}-$BASHPID-$RANDOM" fd
+    # Opened for reading too, so that a reader that has gone cannot block us.
+    exec {fd}<>"$dir/reader.in" || return 1
+    printf '%s %s\n' "$id" "$*" >&"$fd"
+    exec {fd}>&-
+    local out="$dir/answers/$id" deadline=$((SECONDS + 20))
     while [[ ! -f $out ]]; do
         if ((SECONDS >= deadline)); then
-            echo "no answer from $name to command $seq" >&2
+            echo "no answer from the reader of $name to: $*" >&2
             return 1
         fi
-        sleep 0.05
+        sleep 0.02
     done
     local head
     head=$(head -n 1 "$out")
     tail -n +2 "$out"
     rm -f "$out"
     if [[ $head != ok ]]; then
-        echo "$name answered: $head" >&2
+        echo "reader of $name: $head" >&2
         return 1
     fi
 }
 
-# ctl NAME COMMAND...: a command and its answer.
-ctl() {
+# x_do NAME ARGS...: xdotool on the copy's X server, from the copy's namespace.
+x_do() {
     local name=$1
     shift
-    local seq
-    seq=$(ctl_send "$name" "$@")
-    ctl_wait "$name" "$seq"
+    ip netns exec "$(node_ns "${COPY_NODE[$name]}")" \
+        env DISPLAY=":$(tr -dc 0-9 <"${COPY_DIR[$name]}/display")" xdotool "$@"
 }
 
-# wait_ready NAME: until the copy's channel answers and its window is up.
+# point_at NAME WHAT [PLACE]: prints the screen point of a control (box) or a
+# roster row (rowbox), read from the accessibility bus: its middle, or with
+# PLACE "end" near its right edge.
+point_at() {
+    local name=$1 what=$2 place=${3:-middle} x y w h
+    read -r x y w h < <(ask "$name" $what) || return 1
+    [[ -n $h ]] || return 1
+    if [[ $place == end ]]; then
+        echo "$((x + w - 4)) $((y + h / 2))"
+    else
+        echo "$((x + w / 2)) $((y + h / 2))"
+    fi
+}
+
+# click NAME CONTROL [BUTTON]: a click in the middle of a control.
+click() {
+    local at
+    at=$(point_at "$1" "box $2") || return 1
+    x_do "$1" mousemove $at click "${3:-1}"
+}
+
+# type_line NAME TEXT: the user clicks at the end of the input line and types.
+type_line() {
+    local at
+    at=$(point_at "$1" "box Message" end) || return 1
+    x_do "$1" mousemove $at click 1 && x_do "$1" type --delay 8 -- "$2"
+}
+
+# press NAME KEYS...: keys as xdotool names them (Return, ctrl+Return, alt+s, Up).
+press() {
+    local name=$1
+    shift
+    x_do "$name" key --delay 30 "$@"
+}
+
+# menu NAME KEYS...: opens the window's menu with a right click on the pane and
+# picks an item by its access keys ("r" refreshes; "s d" is Status, DND).
+menu() {
+    local name=$1
+    shift
+    click "$name" Messages 3 || return 1
+    press "$name" "$@"
+}
+
+# select_rows NAME ROW...: the user selects exactly these roster rows with the
+# mouse: a click on the first, Ctrl+click on the others; with no rows, Ctrl+click
+# takes the selected ones off.
+select_rows() {
+    local name=$1
+    shift
+    local row at first=1
+    if (($# == 0)); then
+        while IFS=$'\t' read -r row selected; do
+            [[ $selected == 1 ]] || continue
+            at=$(point_at "$name" "rowbox $row") || return 1
+            x_do "$name" mousemove $at keydown ctrl click 1 keyup ctrl || return 1
+        done < <(ask "$name" roster)
+    fi
+    for row in "$@"; do
+        at=$(point_at "$name" "rowbox $row") || return 1
+        if ((first)); then
+            x_do "$name" mousemove $at click 1 || return 1
+            first=0
+        else
+            x_do "$name" mousemove $at keydown ctrl click 1 keyup ctrl || return 1
+        fi
+    done
+    local want got
+    want=$(printf '%s\n' "$@" | sed '/^$/d' | sort)
+    wait_until 5 eval '[[ $(selected_rows "$name") == "$want" ]]'
+}
+
+# selected_rows NAME: the selected roster rows, sorted.
+selected_rows() { ask "$1" roster | awk -F'\t' '$2 == 1 { print $1 }' | sort; }
+
+# pane_lines NAME: the pane's lines as a screen reader reads them, newest first.
+pane_lines() { ask "$1" pane; }
+
+# heard NAME KIND TEXT: the copy's pane announced this event (see reader.py:
+# insert or delete with the text, line feeds written as \n; selection).
+heard() { grep -qxF -- "$2${3+$'\t'$3}" "${COPY_DIR[$1]}/pane-events" 2>/dev/null; }
+
+# input_text NAME: the text of the input line.
+input_text() { ask "$1" input; }
+
+# window_list NAME: the copy's windows on screen: role, title, label texts.
+window_list() { ask "$1" windows; }
+
+# wait_ready NAME: until the copy's main window is up and has the keyboard.
 wait_ready() {
-    local name=$1 deadline=$((SECONDS + 20))
+    local name=$1 deadline=$((SECONDS + 40))
     while ((SECONDS < deadline)); do
         if ! copy_alive "$name"; then
             echo "copy $name ended early:" >&2
             cat "${COPY_DIR[$name]}/stderr" >&2
             return 1
         fi
-        if ctl "$name" windows 2>/dev/null | grep -q $'^TMainForm\tMainForm'; then
+        if [[ $(ask "$name" focus 2>/dev/null) == Message ]]; then
             return 0
         fi
         sleep 0.1
     done
-    echo "copy $name did not come up" >&2
+    echo "copy $name did not come up; focus on '$(ask "$name" focus 2>&1)', windows:" >&2
+    window_list "$name" >&2
     return 1
 }
 
 # roster_rows NAME: the row texts of the copy's roster, one a line.
-roster_rows() { ctl "$1" roster | cut -f1; }
+roster_rows() { ask "$1" roster | cut -f1; }
 
 # wait_until SECONDS COMMAND...: polls until the command succeeds.
 wait_until() {
@@ -205,10 +358,10 @@ roster_is() {
 # log_has NAME LINE: the copy's log holds this exact line.
 log_has() { copy_log "$1" | grep -qxF -- "$2"; }
 
-# refresh_all NAMES...: one "&Refresh Userlist" on each copy.
+# refresh_all NAMES...: one "&Refresh Userlist" from the menu of each copy.
 refresh_all() {
     local name
-    for name in "$@"; do ctl "$name" trigger RefreshUserlist1 >/dev/null || return 1; done
+    for name in "$@"; do menu "$name" r || return 1; done
 }
 
 # lan_three: three copies ana, bo, cy on nodes 1 to 3 that list each other.

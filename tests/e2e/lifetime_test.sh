@@ -19,11 +19,13 @@ ends_with() {
 
 ini_of() { cat "${COPY_DIR[$1]}/vostel.ini"; }
 
-# A close from the user: the settings are written, status included.
+# A close from the user (Alt+F4 to the window manager): the settings are
+# written, status included.
 copy_start ana 1
 wait_ready ana || exit 1
-ctl ana trigger StatusAwayClick >/dev/null
-ctl ana close >/dev/null
+menu ana s a
+wait_until 3 eval '[[ $(ask ana caption) == *"(Away)" ]]' || fail "ana did not go Away"
+press ana alt+F4
 ends_with ana
 [[ $CODE == 0 ]] && pass "a close ends the copy with code 0" || fail "after a close: $CODE"
 grep -qx 'Status=1' <<<"$(ini_of ana)" || fail "the close did not write the status:"$'\n'"$(ini_of ana)"
@@ -36,16 +38,18 @@ for signal in TERM HUP; do
     wait_ready "$name" || exit 1
     before=$(ini_of "$name")
     # Everlasting refuses a close from the user, without a question.
-    ctl "$name" close >/dev/null
-    sleep 0.3
-    if copy_alive "$name" && ctl "$name" windows | grep -q '^TMainForm'; then
+    press "$name" alt+F4
+    sleep 0.5
+    if copy_alive "$name" && [[ $(ask "$name" caption) == "Vostel v1.6. User: $name (Online)" ]]; then
         pass "Everlasting keeps $name open"
     else
         fail "$name did not stay open under Everlasting"
     fi
-    ctl "$name" windows | grep -q '^QMessageBox' && fail "$name asked a question under Everlasting"
+    [[ $(window_list "$name" | wc -l) == 1 ]] ||
+        fail "$name shows more than its window under Everlasting:"$'\n'"$(window_list "$name")"
     # A changed status would be saved by a close.
-    ctl "$name" trigger StatusDNDClick >/dev/null
+    menu "$name" s d
+    wait_until 3 eval '[[ $(ask "$name" caption) == *"(DND)" ]]' || fail "$name did not go DND"
     kill "-$signal" "${COPY_PID[$name]}"
     ends_with "$name"
     [[ $CODE == 0 ]] && pass "SIG$signal ends $name with code 0" || fail "after SIG$signal: $CODE"
@@ -59,12 +63,15 @@ for how in close TERM; do
     copy_start "$name" 1
     wait_ready "$name" || exit 1
     before=$(ini_of "$name")
-    ctl "$name" type Edit1 hello >/dev/null
-    ctl_send "$name" click Button2 >/dev/null
-    wait_until 5 eval 'ctl "$name" windows | grep -q "No selected users"' ||
+    type_line "$name" hello
+    click "$name" "Send to selected users"
+    wait_until 5 eval 'window_list "$name" | grep -qF "No selected users"' ||
         fail "$name shows no 'No selected users' box"
     if [[ $how == close ]]; then
-        ctl "$name" close >/dev/null
+        # The box blocks nothing: the main window is brought forward and
+        # Alt+F4 closes it.
+        x_do "$name" search --name "^Vostel v1.6" windowactivate --sync
+        press "$name" alt+F4
     else
         kill -TERM "${COPY_PID[$name]}"
     fi

@@ -80,14 +80,14 @@ wait_until 10 eval '(( $(stat -c %s "$RECORDING") > 96000 ))' || {
 }
 
 # A message to all: ana sounds its beeps; bo sounds only for messages to selected users.
-ctl cy type Edit1 ring ana >/dev/null
-ctl cy key Edit1 Return >/dev/null
+type_line cy "ring ana"
+press cy Return
 wait_until 5 log_has ana "(cy): ring ana" || fail "ana did not get the message to all"
 sleep 1.5
 # A message to bo alone: bo plays its file.
-ctl cy select bo >/dev/null
-ctl cy type Edit1 ring bo >/dev/null
-ctl cy click Button2 >/dev/null
+select_rows cy bo || fail "cy could not select bo"
+type_line cy "ring bo"
+click cy "Send to selected users"
 wait_until 5 log_has bo "(cy)(bo): ring bo" || fail "bo did not get the message to it"
 sleep 1.5
 kill "${SOUND_PIDS[1]}" 2>/dev/null
