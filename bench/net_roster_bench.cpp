@@ -166,9 +166,7 @@ BENCHMARK(RefreshThousandExpire)
 // insertions nor the deletions cost more with the roster's size.
 class CountingView final : public ChatView {
   public:
-    void ShowLine(const std::string&, const std::string&, const std::string&) override {
-        ++Lines;
-    }
+    void ShowLine(const std::string&, const std::string&, const std::string&) override { ++Lines; }
     void InsertRosterRow(int32_t, const std::string&) override { ++Inserted; }
     void DeleteRosterRow(int32_t) override { ++Deleted; }
     bool IsRosterRowSelected(int32_t) const override { return false; }
@@ -207,35 +205,37 @@ void FillRoster(ChatView& view, int users, uint32_t lastSeen) {
 }
 
 // Every listed user answers a refresh and is confirmed in place: the main
-// thread's cost per filed reply, which should not grow with the roster.
+// thread's cost per filed reply, which should not grow with the roster. The
+// replies are made in handfuls just before they are filed, as the receiver
+// thread hands them over, in the order the network delivers them.
 void FileKnownReply(benchmark::State& state) {
     const int users = static_cast<int>(state.range(0));
+    constexpr int kHandful = 64;
     CountingView view;
     FillRoster(view, users, 1);
     std::vector<std::unique_ptr<UserEntry>> replies;
     int64_t filed = 0;
+    int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         replies.clear();
-        // Answers come in the order the network delivers them, not the roster's.
-        for (int k = 0; k < users; ++k) {
-            const int i = static_cast<int>((int64_t{k} * 7919) % users);
+        for (int k = 0; k < kHandful; ++k, ++next) {
+            const int i = static_cast<int>((int64_t{next} * 7919) % users);
             replies.push_back(LargeReply(i, 2, LargeStatus(i)));
         }
         state.ResumeTiming();
         for (auto& reply : replies) HandleUserId(view, std::move(reply));
-        filed += users;
+        filed += kHandful;
     }
     state.counters["users"] = State.UserList->GetCount() - 2;
-    state.counters["per_reply"] =
-        benchmark::Counter(static_cast<double>(filed), benchmark::Counter::kIsRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_reply"] = benchmark::Counter(
+        static_cast<double>(filed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     FreeState();
 }
 BENCHMARK(FileKnownReply)
     ->Arg(1000)
     ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
+    ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
@@ -267,9 +267,8 @@ void FileNewReply(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["users"] = State.UserList->GetCount() - 2;
-    state.counters["per_reply"] =
-        benchmark::Counter(static_cast<double>(filed), benchmark::Counter::kIsRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_reply"] = benchmark::Counter(
+        static_cast<double>(filed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     FreeState();
 }
 BENCHMARK(FileNewReply)
