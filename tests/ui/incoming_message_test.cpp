@@ -12,6 +12,7 @@
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/LogWriter.h"
 
 class IncomingMessageTest : public QObject {
     Q_OBJECT
@@ -85,7 +86,8 @@ class IncomingMessageTest : public QObject {
         } else {
             QCOMPARE(form.Memo1->LineCount(), before.size() + 1);
             QCOMPARE(form.Memo1->Line(0), line);
-            QCOMPARE(logged, QByteArray(CharToOem(line.toStdString()).c_str()) + '\n');
+            // The log marks the continuation lines of a message (see LogLineBytes).
+            QCOMPARE(logged, QByteArray::fromStdString(LogLineBytes(line.toStdString())));
         }
         QCOMPARE(form.TrayComp1->Animated(), animated);
     }
