@@ -57,6 +57,28 @@ class GrowList {
         return 1;
     }
 
+    // Takes out every element that pick(element) chooses, in one pass that keeps the
+    // others in order, and hands each one to take(element, index) with the index it
+    // has once the ones taken before it are gone: where RemoveAt, called for them one
+    // at a time from the front, would find it. Returns the number taken. pick and take
+    // must leave the list alone while the pass runs.
+    template <class Pick, class Take>
+    int32_t TakeWhere(Pick&& pick, Take&& take) {
+        int32_t kept = 0;
+        for (int32_t k = 0; k < Count; ++k) {
+            if (Items[k] && pick(*Items[k])) {
+                take(std::move(Items[k]), kept);
+            } else {
+                if (kept != k) Items[kept] = std::move(Items[k]);
+                ++kept;
+            }
+        }
+        const int32_t taken = Count - kept;
+        for (int32_t k = kept; k < Count; ++k) Items[k].reset();
+        Count = kept;
+        return taken;
+    }
+
     T* GetAt(int32_t i) const {
         if (i < 0 || i >= Count) return nullptr;
         return Items[i].get();

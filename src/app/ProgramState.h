@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "app/GrowList.h"
 #include "app/Records.h"
@@ -67,6 +68,10 @@ struct ProgramState {
     std::atomic<uint32_t> RefreshCount{0};
     std::unique_ptr<GrowList<uint32_t>> LocalAddressList;
     std::unique_ptr<GrowList<UserEntry>> UserList;
+    // The users of UserList (never the two separators) by a hash of their name and
+    // address, so that an identity reply finds its user without walking the list.
+    // Kept by the roster beside the list; it owns nothing.
+    std::unordered_multimap<uint64_t, UserEntry*> UserIndex;
 };
 
 extern ProgramState State;

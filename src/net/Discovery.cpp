@@ -10,16 +10,9 @@ void RefreshUserList(ChatView& view) {
     // Expiry: a user goes at the first refresh that starts with the count at its
     // LastSeen + 3 or more; the separators stay whatever their stamp.
     const uint32_t count = State.RefreshCount.load();
-    int32_t i = 0;
-    while (i < State.UserList->GetCount()) {
-        const UserEntry* entry = State.UserList->GetAt(i);
-        if (entry->LastSeen + 3u > count || entry->Status == SeparatorStatus) {
-            ++i;
-            continue;
-        }
-        view.ShowLine(entry->Name, "has disconnected", "");
-        RemoveUserAt(view, i);
-    }
+    RemoveUsersWhere(
+        view, [count](const UserEntry& entry) { return entry.LastSeen + 3u <= count; },
+        [&view](const UserEntry& entry) { view.ShowLine(entry.Name, "has disconnected", ""); });
 
     const std::string query = BuildQueryUserId();
     for (int32_t h = 0; h < State.HostList->GetCount(); ++h) {

@@ -11,6 +11,12 @@
 #include "platform/UdpSocket.h"
 #include "platform/WinError.h"
 
+namespace {
+
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
 int InitNetwork() {
     const int socket = OpenUdpSocket();
     if (socket < 0) {
@@ -26,6 +32,13 @@ int InitNetwork() {
     if (SetBroadcast(State.Socket, 1) < 0) {
         ErrorBox(FormatResText(TextId::BroadcastOptionError, WSAGetLastError()));
         return 0;
+    }
+    // Room for the burst of replies that one refresh to a broadcast address brings:
+    // every copy on the network answers at once. Where the system grants less (an
+    // ordinary process gets at most its cap), the socket takes what it can; a larger
+    // buffer that the system gives anyway stays. Nothing is shown either way.
+    if (ReceiveBufferSize(State.Socket) < 2 * kReceiveBufferBytes) {
+        SetReceiveBuffer(State.Socket, kReceiveBufferBytes);
     }
 
     char hostName[1024];

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/ProgramState.h"
 #include "app/Texts.h"
@@ -17,6 +18,13 @@
 
 namespace {
 
+// Datagrams taken from the socket with one call when a burst waits there.
+constexpr int kBatch = 64;
+// One receive buffer per datagram of a batch, one byte beyond the largest datagram
+// that stays zero, so that a datagram filling all 1024 bytes still reads as a
+// terminated text.
+constexpr size_t kSlotBytes = kMaxDatagram + 1;
+
 // Everything the running thread needs besides the program state; made by
 // StartReceiverThread and destroyed by StopReceiverThread after the join.
 struct ReceiverControl {
@@ -24,6 +32,8 @@ struct ReceiverControl {
     WakeEvent Wake;
     std::atomic<bool> Stop{false};
     std::thread Thread;
+    // The receive buffers, zero bytes before every receive.
+    std::unique_ptr<char[]> Buffers = std::make_unique<char[]>(kBatch * kSlotBytes);
 };
 
 std::unique_ptr<ReceiverControl> gReceiver;
@@ -44,7 +54,9 @@ void AnswerQuery(const PeerAddress& from) {
     SendTo(State.Socket, reply.data(), reply.size(), from);
 }
 
-void HandleDatagram(ReceiverSink& sink, const char* text, size_t length, const PeerAddress& from) {
+// Answers a query at once; adds what goes to the main thread to the batch.
+void HandleDatagram(std::vector<ReceiverSink::Item>& batch, const char* text, size_t length,
+                    const PeerAddress& from) {
     const DatagramKind kind = RecognizeDatagram(std::string_view(text, length));
     switch (kind) {
         case DatagramKind::QueryUserId:
@@ -54,14 +66,14 @@ void HandleDatagram(ReceiverSink& sink, const char* text, size_t length, const P
             if (auto entry =
                     UserEntryFromReply(std::string_view(text, length), from.Address,
                                        State.RefreshCount.load(std::memory_order_relaxed))) {
-                sink.PostUserId(std::move(entry));
+                batch.push_back({UM_USER_ID, std::move(entry), nullptr});
             }
             break;
         case DatagramKind::SendUserMsg:
         case DatagramKind::SendUserToMsg:
             // The copy runs to the text's NUL, whether or not the datagram carried one.
-            sink.PostUserMessage(kind == DatagramKind::SendUserMsg ? UM_USER_MSG : UM_USER_TO_MSG,
-                                 DupString(text));
+            batch.push_back({kind == DatagramKind::SendUserMsg ? UM_USER_MSG : UM_USER_TO_MSG,
+                             nullptr, DupString(text)});
             break;
         case DatagramKind::Unknown:
             break;
@@ -69,9 +81,13 @@ void HandleDatagram(ReceiverSink& sink, const char* text, size_t length, const P
 }
 
 void ReceiverThread(ReceiverControl& control) {
-    // One byte beyond the largest datagram stays zero, so a datagram that fills all
-    // 1024 bytes still reads as a terminated text.
-    char buffer[kMaxDatagram + 1];
+    DatagramSlot slots[kBatch];
+    for (int k = 0; k < kBatch; ++k) {
+        slots[k].Data = control.Buffers.get() + k * kSlotBytes;
+        slots[k].Capacity = kMaxDatagram;
+    }
+    std::vector<ReceiverSink::Item> batch;
+    batch.reserve(kBatch);
     while (!control.Stop.load(std::memory_order_acquire)) {
         const WaitResult wait = WaitForDatagram(State.Socket, &control.Wake, -1);
         if (wait == WaitResult::Woken) continue;
@@ -80,17 +96,31 @@ void ReceiverThread(ReceiverControl& control) {
             WaitForDatagram(-1, &control.Wake, -1);
             continue;
         }
-        std::memset(buffer, 0, sizeof buffer);
-        PeerAddress from;
-        const int length = ReceiveFrom(State.Socket, buffer, kMaxDatagram, from);
-        if (length < 0) continue;  // errors and oversized datagrams are dropped unseen
+        // Whatever waits, up to a batch, with one call: a burst is drained faster
+        // than one datagram per wake-up would drain it.
+        const int received = ReceiveBatch(State.Socket, slots, kBatch);
+        if (received <= 0) continue;  // errors are skipped unseen
         if (control.Stop.load(std::memory_order_acquire)) break;
-        if (IsOwnAddress(from.Address)) continue;
-        const std::string_view text = DatagramText(buffer, static_cast<size_t>(length));
-        try {
-            HandleDatagram(*control.Sink, text.data(), text.size(), from);
-        } catch (const std::bad_alloc&) {
-            // Out of memory for the entry or the copy: the datagram is dropped.
+        for (int k = 0; k < received; ++k) {
+            DatagramSlot& slot = slots[k];
+            // A datagram longer than the buffer was dropped whole; so is one from
+            // this machine's own addresses.
+            if (slot.Length >= 0 && !IsOwnAddress(slot.From.Address)) {
+                const std::string_view text =
+                    DatagramText(slot.Data, static_cast<size_t>(slot.Length));
+                try {
+                    HandleDatagram(batch, text.data(), text.size(), slot.From);
+                } catch (const std::bad_alloc&) {
+                    // Out of memory for the entry or the copy: the datagram is dropped.
+                }
+            }
+            // The buffer is all zero bytes again for its next receive.
+            std::memset(slot.Data, 0,
+                        slot.Length < 0 ? slot.Capacity : static_cast<size_t>(slot.Length));
+        }
+        if (!batch.empty()) {
+            control.Sink->PostBatch(batch);
+            batch.clear();
         }
     }
 }

@@ -1,9 +1,11 @@
 #include "platform/LogFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/WinError.h"
 
@@ -27,7 +29,9 @@ bool LockForWriting(int fd) {
 
 int OpenLogForAppend(const std::string& path) {
     // Non-blocking, so that a log path naming a pipe without a reader fails at once
-    // instead of holding the start-up; ordinary writes block again below.
+    // instead of holding the start-up, and so that a pipe or terminal that stops
+    // taking bytes later fails a write instead of holding the window. A regular
+    // file takes every write whole either way.
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         // The file itself is created when missing, so a missing entry is a folder.
@@ -46,7 +50,6 @@ int OpenLogForAppend(const std::string& path) {
         }
         fd = moved;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!LockForWriting(fd)) {
         const int error = errno;
         close(fd);
@@ -58,17 +61,39 @@ int OpenLogForAppend(const std::string& path) {
 }
 
 void WriteLogBytes(int handle, std::string_view bytes) {
+    // A pipe whose reader has gone answers with SIGPIPE, which would end the
+    // program: the signal is held back for this thread while it writes, and one
+    // that the write raised is taken back. One that was already waiting stays.
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigset_t waiting;
+    sigpending(&waiting);
+    const bool alreadyWaiting = sigismember(&waiting, SIGPIPE) == 1;
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+
     // A regular file takes the whole line in one call; the loop only covers a write
-    // cut short by a signal or a nearly full disk.
+    // cut short by a signal or a nearly full disk. A descriptor that would block
+    // (a pipe nobody reads) fails the write, which goes unnoticed like any other.
+    bool broken = false;
     while (!bytes.empty()) {
         const ssize_t n = write(handle, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;
+            broken = errno == EPIPE;
+            break;
         }
-        if (n == 0) return;
+        if (n == 0) break;
         bytes.remove_prefix(static_cast<size_t>(n));
     }
+
+    if (broken && !alreadyWaiting) {
+        const timespec noWait{};
+        while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void CloseLogHandle(int handle) {

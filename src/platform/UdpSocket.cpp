@@ -3,12 +3,14 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/capability.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,6 +100,67 @@ int ReceiveFrom(int socket, char* buffer, size_t capacity, PeerAddress& from) {
     from.Address = in.sin_addr.s_addr;
     from.Port = in.sin_port;
     return static_cast<int>(length);
+}
+
+int ReceiveBatch(int socket, DatagramSlot* slots, int count) {
+    constexpr int kMost = 64;
+    if (count > kMost) count = kMost;
+    if (count <= 0) return 0;
+    sockaddr_in sources[kMost];
+    iovec parts[kMost];
+    mmsghdr messages[kMost];
+    for (int k = 0; k < count; ++k) {
+        sources[k] = sockaddr_in{};
+        parts[k] = iovec{slots[k].Data, slots[k].Capacity};
+        messages[k] = mmsghdr{};
+        messages[k].msg_hdr.msg_name = &sources[k];
+        messages[k].msg_hdr.msg_namelen = sizeof sources[k];
+        messages[k].msg_hdr.msg_iov = &parts[k];
+        messages[k].msg_hdr.msg_iovlen = 1;
+    }
+    // As in ReceiveFrom, MSG_TRUNC makes the kernel report each datagram's real
+    // length, so that one longer than its buffer is noticed and not cut silently.
+    const int got =
+        recvmmsg(socket, messages, static_cast<unsigned>(count), MSG_TRUNC | MSG_DONTWAIT, nullptr);
+    if (got < 0) return Fail();
+    for (int k = 0; k < got; ++k) {
+        DatagramSlot& slot = slots[k];
+        const bool cut =
+            (messages[k].msg_hdr.msg_flags & MSG_TRUNC) != 0 || messages[k].msg_len > slot.Capacity;
+        slot.Length = cut ? -1 : static_cast<int>(messages[k].msg_len);
+        slot.From.Address = sources[k].sin_addr.s_addr;
+        slot.From.Port = sources[k].sin_port;
+    }
+    return got;
+}
+
+namespace {
+
+// Whether the process may raise a receive buffer past the system's cap.
+bool MayPassBufferCap() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    return (data[CAP_TO_INDEX(CAP_NET_ADMIN)].effective & CAP_TO_MASK(CAP_NET_ADMIN)) != 0;
+}
+
+}  // namespace
+
+int SetReceiveBuffer(int socket, int bytes) {
+    const int32_t value = bytes;
+    const bool forced = MayPassBufferCap() &&
+                        setsockopt(socket, SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value) == 0;
+    if (!forced && setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) != 0) {
+        return Fail();
+    }
+    return ReceiveBufferSize(socket);
+}
+
+int ReceiveBufferSize(int socket) {
+    int32_t value = 0;
+    socklen_t length = sizeof value;
+    if (getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &value, &length) != 0) return Fail();
+    return value;
 }
 
 WakeEvent::WakeEvent() {

@@ -44,6 +44,28 @@ int SendTo(int socket, const void* data, size_t length, const PeerAddress& to);
 // the message-size code. Returns the datagram length, or -1 on any failure.
 int ReceiveFrom(int socket, char* buffer, size_t capacity, PeerAddress& from);
 
+// One datagram of a batch: the caller's buffer of Capacity bytes, and what the
+// receive put there. Length is -1 for a datagram longer than Capacity, which is
+// taken off the socket and dropped whole, as ReceiveFrom drops it.
+struct DatagramSlot {
+    char* Data = nullptr;
+    size_t Capacity = 0;
+    int Length = 0;
+    PeerAddress From;
+};
+// Takes up to count datagrams that wait on the socket, with one call and without
+// waiting for more. The number of slots filled, or -1 on failure (nothing waiting
+// included, with the would-block code).
+int ReceiveBatch(int socket, DatagramSlot* slots, int count);
+
+// Asks for a receive buffer of bytes. A process that may go past the system's cap
+// (CAP_NET_ADMIN) gets it in full; any other gets as much as the cap allows. The
+// size granted, as the system counts it (twice the bytes asked, bookkeeping
+// included), or -1.
+int SetReceiveBuffer(int socket, int bytes);
+// The receive buffer's size as the system counts it, or -1.
+int ReceiveBufferSize(int socket);
+
 // Wakes a thread that waits for a datagram, from any other thread.
 class WakeEvent {
   public:

@@ -13,6 +13,7 @@
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/LogWriter.h"
 
 class IncomingMessageTest : public QObject {
     Q_OBJECT
@@ -86,7 +87,8 @@ class IncomingMessageTest : public QObject {
         } else {
             QCOMPARE(Memo1(form)->LineCount(), before.size() + 1);
             QCOMPARE(Memo1(form)->Line(0), line);
-            QCOMPARE(logged, QByteArray(CharToOem(line.toStdString()).c_str()) + '\n');
+            // The log marks the continuation lines of a message (see LogLineBytes).
+            QCOMPARE(logged, QByteArray::fromStdString(LogLineBytes(line.toStdString())));
         }
         QCOMPARE(TrayComp1(form)->Animated(), animated);
     }

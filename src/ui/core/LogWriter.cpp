@@ -23,11 +23,29 @@ uint32_t OpenChatLog() {
     return 0;
 }
 
+std::string LogLineBytes(const std::string& windowLine) {
+    const std::string oem = CharToOem(windowLine);
+    std::string bytes;
+    bytes.reserve(oem.size() + 2);
+    for (size_t k = 0; k < oem.size(); ++k) {
+        const auto c = static_cast<unsigned char>(oem[k]);
+        if (c == '\n') {
+            bytes += "\n\t";
+        } else if (c == '\r' && k + 1 < oem.size() && oem[k + 1] == '\n') {
+            // The break of a sender that ends its lines the Windows way.
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            bytes += '?';
+        } else {
+            bytes += static_cast<char>(c);
+        }
+    }
+    bytes += '\n';
+    return bytes;
+}
+
 void WriteChatLogLine(const std::string& windowLine) {
     if (State.LogHandle == 0) return;
-    std::string bytes = CharToOem(windowLine);
-    bytes += '\n';
-    WriteLogBytes(State.LogHandle, bytes);
+    WriteLogBytes(State.LogHandle, LogLineBytes(windowLine));
 }
 
 void CloseChatLog() {

@@ -97,6 +97,45 @@ TEST(GrowList, InsertAndRemoveKeepOrder) {
     EXPECT_EQ(freed, 3);
 }
 
+TEST(GrowList, TakeWhereGivesTheIndexesOfRemovalsOneAtATime) {
+    int freed = 0;
+    GrowList<Tracked> list(3);
+    for (int v = 0; v < 10; ++v) list.Append(std::make_unique<Tracked>(v, &freed));
+    // The same picks removed one at a time from the front, for comparison.
+    const auto picked = [](const Tracked& t) { return t.value % 3 != 1; };
+    std::vector<int32_t> oneByOne;
+    {
+        int spare = 0;
+        GrowList<Tracked> copy(3);
+        for (int v = 0; v < 10; ++v) copy.Append(std::make_unique<Tracked>(v, &spare));
+        for (int32_t i = 0; i < copy.GetCount();) {
+            if (!picked(*copy.GetAt(i))) {
+                ++i;
+                continue;
+            }
+            oneByOne.push_back(i);
+            copy.RemoveAt(i);
+        }
+    }
+    std::vector<int> takenValues;
+    std::vector<int32_t> indexes;
+    const int32_t taken = list.TakeWhere(picked, [&](std::unique_ptr<Tracked> t, int32_t index) {
+        takenValues.push_back(t->value);
+        indexes.push_back(index);
+    });
+    EXPECT_EQ(taken, 7);
+    EXPECT_EQ(takenValues, (std::vector<int>{0, 2, 3, 5, 6, 8, 9}));
+    EXPECT_EQ(indexes, oneByOne);
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 4, 7}));
+    EXPECT_EQ(list.GetCount(), 3);
+    // The taken elements went to take, which let them go; the kept ones stay.
+    EXPECT_EQ(freed, 7);
+    EXPECT_EQ(list.TakeWhere([](const Tracked&) { return false; },
+                             [](std::unique_ptr<Tracked>, int32_t) {}),
+              0);
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 4, 7}));
+}
+
 TEST(GrowList, ClearFreesEveryElementAndKeepsCapacity) {
     int freed = 0;
     GrowList<Tracked> list(4);

@@ -42,6 +42,23 @@ void FakeChatView::Select(int32_t index) {
     Selected.at(index) = true;
 }
 
+void CallLogView::ShowLine(const std::string& name, const std::string& text,
+                           const std::string& addressee) {
+    Calls.push_back("line " + name + "|" + text + "|" + addressee);
+}
+
+void CallLogView::InsertRosterRow(int32_t index, const std::string& windowText) {
+    Calls.push_back("insert " + std::to_string(index) + " " + windowText);
+}
+
+void CallLogView::DeleteRosterRow(int32_t index) {
+    Calls.push_back("delete " + std::to_string(index));
+}
+
+void CallLogView::UpdateTrayHint(int32_t count) {
+    Calls.push_back("hint " + std::to_string(count));
+}
+
 RecordingBoxes::RecordingBoxes() {
     SetBoxPresenter(this);
 }

@@ -37,6 +37,22 @@ class FakeChatView : public ChatView {
     std::vector<int32_t> TrayHints;
 };
 
+// A window stand-in that keeps no rows, only its calls in the order made, as texts:
+// "line name|text|addressee", "insert index text", "delete index", "hint count".
+// Cheap at any roster size.
+class CallLogView : public ChatView {
+  public:
+    void ShowLine(const std::string& name, const std::string& text,
+                  const std::string& addressee) override;
+    void InsertRosterRow(int32_t index, const std::string& windowText) override;
+    void DeleteRosterRow(int32_t index) override;
+    bool IsRosterRowSelected(int32_t) const override { return false; }
+    int32_t SelectedRosterRowCount() const override { return 0; }
+    void UpdateTrayHint(int32_t count) override;
+
+    std::vector<std::string> Calls;
+};
+
 // Records error boxes instead of showing them; a hook may act while a box is
 // "open", as the window's events go on meanwhile.
 class RecordingBoxes : public BoxPresenter {

@@ -106,6 +106,37 @@ TEST_F(DiscoveryTest, SeparatorsAndMinusOneEntriesAreNeverRemoved) {
     EXPECT_EQ(View.Lines.size(), 1u);  // only Odd's "has connected"
 }
 
+TEST_F(DiscoveryTest, DropsAreAnnouncedOneByOneInRosterOrder) {
+    // ON A B C OFF D E F: A, C, D and F are silent; B answered; E has status -1.
+    HandleUserId(View, Reply("F", "10.0.0.6", 1, 0));
+    HandleUserId(View, Reply("E", "10.0.0.5", -1, 0));
+    HandleUserId(View, Reply("D", "10.0.0.4", 2, 0));
+    HandleUserId(View, Reply("C", "10.0.0.3", 0, 0));
+    HandleUserId(View, Reply("B", "10.0.0.2", 0, 9));
+    HandleUserId(View, Reply("A", "10.0.0.1", 0, 0));
+    State.EnableMonitor = 1;
+    State.RefreshCount = 10;
+    CallLogView log;
+    RefreshUserList(log);
+    // The window sees each removal as if it were made on its own: the line, then
+    // the row at the index the user has by then, then the count that is left.
+    EXPECT_EQ(log.Calls,
+              (std::vector<std::string>{"line A|has disconnected|", "delete 1", "hint 7",
+                                        "line C|has disconnected|", "delete 2", "hint 6",
+                                        "line D|has disconnected|", "delete 3", "hint 5",
+                                        "line F|has disconnected|", "delete 4", "hint 4"}));
+    EXPECT_EQ(RosterNames(), (std::vector<std::string>{"--- Online ---@0.0.0.0", "B@10.0.0.2",
+                                                       "--- Offline ---@0.0.0.0", "E@10.0.0.5"}));
+    EXPECT_EQ(State.OnlineCount, 2);
+    // The users that left are gone for good: their next replies list them anew.
+    log.Calls.clear();
+    HandleUserId(log, Reply("a", "10.0.0.1", 0, 11));
+    HandleUserId(log, Reply("D", "10.0.0.4", 1, 11));
+    EXPECT_EQ(log.Calls,
+              (std::vector<std::string>{"line a|has connected|", "insert 1 a", "hint 5",
+                                        "line D|has connected|", "insert 4 D", "hint 6"}));
+}
+
 TEST_F(DiscoveryTest, MonitorOnUpdatesTheTrayHintAtEachRemoval) {
     Answer("Ana");
     Answer("Bo");

@@ -92,3 +92,12 @@ TEST_F(EndpointTest, NoDescriptorLeftFailsAtSocket) {
     EXPECT_EQ(Boxes.Errors, std::vector<std::string>{"socket() error: 10024"});
     EXPECT_EQ(State.LocalAddressList->GetCount(), 0);
 }
+
+TEST_F(EndpointTest, AsksForRoomForABurstOfReplies) {
+    ASSERT_EQ(InitNetwork(), 1);
+    EXPECT_TRUE(Boxes.Errors.empty());
+    // More than the 208 KiB a socket gets by default: 4 MiB where the process may
+    // pass the system's cap, otherwise as much as the cap allows, which on a stock
+    // system is twice the default as counted.
+    EXPECT_GE(ReceiveBufferSize(State.Socket), 2 * 212992);
+}

@@ -233,3 +233,31 @@ TEST_F(ReceiverThreadTest, StopEndsABlockedThreadAndStartsAgain) {
         EXPECT_TRUE(peer.Receive());
     }
 }
+
+TEST_F(ReceiverThreadTest, ABurstOfRepliesIsHandedOverWhole) {
+    Start();
+    // 2,000 short replies sent at once take well under 4 MiB of buffer as the
+    // system counts it. Where a process cannot get that much, some may be dropped
+    // whatever the receiver does, and the test has nothing to show.
+    constexpr int kReplies = 2000;
+    {
+        const int fd = OpenUdpSocket();
+        const int granted = SetReceiveBuffer(fd, 4 * 1024 * 1024);
+        closesocket(fd);
+        if (granted < 4 * 1024 * 1024) {
+            GTEST_SKIP() << "this system grants a process only " << granted
+                         << " bytes of receive buffer";
+        }
+    }
+    TestSocket peer(Loopback(2));
+    for (int i = 0; i < kReplies; ++i) {
+        peer.SendTo(State.Port, "SendUserId\nU" + std::to_string(100000 + i) + "\nOS\n0\ni\0"s);
+    }
+    const auto entries = Sink.UserIds(kReplies);
+    ASSERT_EQ(entries.size(), static_cast<size_t>(kReplies));
+    // In the order sent, each once.
+    for (int i = 0; i < kReplies; ++i) {
+        EXPECT_EQ(entries[static_cast<size_t>(i)].Name, "U" + std::to_string(100000 + i));
+        EXPECT_EQ(entries[static_cast<size_t>(i)].Address, "127.0.0.2");
+    }
+}

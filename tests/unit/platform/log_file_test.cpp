@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -155,14 +157,66 @@ TEST_F(LogFileTest, PipeWithoutReaderFailsInsteadOfWaiting) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST_F(LogFileTest, WritesStillCompleteAfterTheOpen) {
+TEST_F(LogFileTest, WritesToARegularFileCompleteThoughTheyNeverWait) {
     const int handle = OpenLogForAppend(path_);
     ASSERT_GT(handle, 0);
-    EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
     const std::string line(100000, 'x');
     WriteLogBytes(handle, line);
     CloseLogHandle(handle);
     EXPECT_EQ(Contents(path_), line);
+}
+
+// Runs body in a child with an alarm, so that a write that waits fails the test
+// (the child dies of SIGALRM) instead of holding it; a SIGPIPE kills it too.
+void ExpectChildEndsNormally(const std::function<int()>& body) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        _exit(body());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "a log write waited";
+    ASSERT_TRUE(WIFEXITED(status)) << "the writer died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(LogFileTest, APipeThatStopsReadingFailsWritesInsteadOfHoldingThem) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    ExpectChildEndsNormally([this] {
+        // A reader that opens the pipe and never reads from it.
+        const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        const int handle = OpenLogForAppend(path_);
+        if (reader < 0 || handle <= 0) return 2;
+        // Far more than a pipe holds, in lines short enough to go in whole.
+        const std::string line = std::string(999, 'l') + "\n";
+        for (int n = 0; n < 1000; ++n) WriteLogBytes(handle, line);
+        // What reached the pipe is whole lines only.
+        std::string got(1 << 20, '\0');
+        const ssize_t length = read(reader, got.data(), got.size());
+        if (length <= 0 || length % 1000 != 0) return 3;
+        return 0;
+    });
+}
+
+TEST_F(LogFileTest, APipeWhoseReaderLeftFailsWritesWithoutEndingTheProgram) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    ExpectChildEndsNormally([this] {
+        const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        const int handle = OpenLogForAppend(path_);
+        if (reader < 0 || handle <= 0) return 2;
+        close(reader);
+        WriteLogBytes(handle, "(Mira): nobody reads this\n");
+        WriteLogBytes(handle, "(Mira): nor this\n");
+        // The signal the writes raised was taken back, not left to strike later.
+        sigset_t waiting;
+        sigpending(&waiting);
+        if (sigismember(&waiting, SIGPIPE) == 1) return 4;
+        signal(SIGPIPE, SIG_DFL);
+        return 0;
+    });
 }
 
 }  // namespace

@@ -73,6 +73,43 @@ TEST(UdpSocket, ReceiveTakesUpToTheBufferAndDropsLongerDatagramsWhole) {
     EXPECT_EQ(WaitForDatagram(receiver.Fd, nullptr, 0), WaitResult::TimedOut);
 }
 
+TEST(UdpSocket, ABatchTakesEveryWaitingDatagramAndMarksTheLongOnes) {
+    BoundSocket receiver;
+    BoundSocket sender;
+    const std::vector<size_t> sizes = {0, 1, 1023, 1024, 1025, 4000, 1024, 7};
+    for (const size_t size : sizes) {
+        const std::string bytes(size, static_cast<char>('a' + size % 26));
+        ASSERT_EQ(SendTo(sender.Fd, bytes.data(), bytes.size(), receiver.Address()),
+                  static_cast<int>(size));
+    }
+    ASSERT_EQ(WaitForDatagram(receiver.Fd, nullptr, 5000), WaitResult::Readable);
+    std::vector<std::array<char, 1025>> buffers(10);
+    std::vector<DatagramSlot> slots(10);
+    for (size_t k = 0; k < slots.size(); ++k) {
+        buffers[k].fill('\0');
+        slots[k].Data = buffers[k].data();
+        slots[k].Capacity = 1024;
+    }
+    // Loopback delivers at once, so one call takes all eight.
+    ASSERT_EQ(ReceiveBatch(receiver.Fd, slots.data(), 10), static_cast<int>(sizes.size()));
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        SCOPED_TRACE(sizes[k]);
+        EXPECT_EQ(slots[k].From.Address, kLoopback);
+        EXPECT_EQ(slots[k].From.Port, Htons(sender.Port));
+        EXPECT_EQ(buffers[k][1024], '\0');
+        if (sizes[k] > 1024) {
+            EXPECT_EQ(slots[k].Length, -1);  // gone whole, as ReceiveFrom drops it
+            continue;
+        }
+        ASSERT_EQ(slots[k].Length, static_cast<int>(sizes[k]));
+        EXPECT_EQ(std::string(buffers[k].data(), sizes[k]),
+                  std::string(sizes[k], static_cast<char>('a' + sizes[k] % 26)));
+    }
+    // Nothing waits any more: a failure with the would-block code, not a wait.
+    EXPECT_EQ(ReceiveBatch(receiver.Fd, slots.data(), 10), -1);
+    EXPECT_EQ(WSAGetLastError(), 10035);
+}
+
 TEST(UdpSocket, WaitEndsOnTheWakeEventAndStaysWoken) {
     BoundSocket socket;
     WakeEvent wake;

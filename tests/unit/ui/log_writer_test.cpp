@@ -73,11 +73,47 @@ TEST_F(LogWriterTest, TwoRunsKeepTwoHeadersAndLinesOldestFirstAsOemBytes) {
                                 "09:06 \\(\x8e\xab\xa5\xa3\\): \x8f\xe0\xa8\xa2\xa5\xe2\n" +
                                 header +
                                 "\\(Mira\\)\\(\\*\\): second run\n"
-                                "\\(Mira\\): two\nlines\n";
+                                "\\(Mira\\): two\n\tlines\n";
     const std::string bytes = Contents(State.LogFile);
     EXPECT_TRUE(std::regex_match(bytes, std::regex(pattern))) << bytes;
     EXPECT_EQ(bytes.find('\r'), std::string::npos);
     EXPECT_EQ(State.EnableLog, 1);
+}
+
+TEST_F(LogWriterTest, MessagesCannotForgeLinesOrReachATerminal) {
+    SetOemCodePage(437);
+    struct Case {
+        const char* What;
+        std::string Shown;   // the pane line, window text
+        std::string Logged;  // its bytes in the log
+    };
+    const Case cases[] = {
+        {"a line feed starts a marked continuation",
+         "09:05 (Eve): line1\n08:00:00 (Admin): FORGED LOG LINE",
+         "09:05 (Eve): line1\n\t08:00:00 (Admin): FORGED LOG LINE\n"},
+        {"nor can an empty line and a header be forged",
+         "(Eve): x\n\nVostel log started 01/01/2000 at 00:00:00\n",
+         "(Eve): x\n\t\n\tVostel log started 01/01/2000 at 00:00:00\n\t\n"},
+        {"erase display", "(Eve): \x1b[2J", "(Eve): ?[2J\n"},
+        {"window title ended by BEL", "(Eve): \x1b]0;title\x07", "(Eve): ?]0;title?\n"},
+        {"a lone carriage return", "(Eve): 100%\rdone\r", "(Eve): 100%?done?\n"},
+        {"CR LF is one break", "(Eve): a\r\nb\r\r\nc", "(Eve): a\n\tb?\n\tc\n"},
+        {"TAB stays, DEL does not", "(Eve): a\tb\x7f", "(Eve): a\tb?\n"},
+        {"the other control bytes",
+         "(Eve): \x01\x02\x03\x04\x05\x06\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16"
+         "\x17\x18\x19\x1a\x1c\x1d\x1e\x1f",
+         "(Eve): ??????????????????????????\n"},
+        {"OEM letters stay", "(J\xC3\xBCrgen): \xC3\xA9t\xC3\xA9 \xE2\x96\x88",
+         "(J\x81rgen): \x82t\x82 \xdb\n"},
+    };
+    ASSERT_EQ(OpenChatLog(), 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(LogLineBytes(c.Shown), c.Logged);
+        const size_t before = Contents(State.LogFile).size();
+        WriteChatLogLine(c.Shown);
+        EXPECT_EQ(Contents(State.LogFile).substr(before), c.Logged);
+    }
 }
 
 TEST_F(LogWriterTest, LongLinesAreWrittenWhole) {
