@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/Ascii.h"
+
 namespace {
 
 struct TableEntry {
@@ -14,21 +16,21 @@ struct TableEntry {
 };
 
 constexpr TableEntry kStringTable[] = {
-    {20, "CreateThread() error: return code = %u"},
-    {25, "WSAStartup() error: %d"},
-    {26, "socket() error: %d"},
-    {27, "bind() error: %d"},
-    {28, "setsockopt(SO_BROADCAST) error: %d"},
-    {29, "Error %d when getting local host name."},
-    {30, "Bad host lookup."},
-    {40, "sendto() error"},
-    {41, "No selected users"},
-    {62, "MCI error (%d): %s"},
-    {63, "Could not open Log file, error %d"},
-    {70, "Vostel v1.6. User: "},
-    {71, "Vostel v1.6 (c) 2003-2026 the Vostel developers. Free to use and share."},
-    {72, "Are you sure you want to exit Vostel?"},
-    {73, "\nVostel log started %02d/%02d/%d at %02d:%02d:%02d\n"},
+    {TextId::CreateThreadError, "CreateThread() error: return code = %u"},
+    {TextId::WsaStartupError, "WSAStartup() error: %d"},
+    {TextId::SocketError, "socket() error: %d"},
+    {TextId::BindError, "bind() error: %d"},
+    {TextId::BroadcastOptionError, "setsockopt(SO_BROADCAST) error: %d"},
+    {TextId::HostNameError, "Error %d when getting local host name."},
+    {TextId::BadHostLookup, "Bad host lookup."},
+    {TextId::SendToError, "sendto() error"},
+    {TextId::NoSelectedUsers, "No selected users"},
+    {TextId::MciError, "MCI error (%d): %s"},
+    {TextId::LogOpenError, "Could not open Log file, error %d"},
+    {TextId::CaptionStart, "Vostel v1.6. User: "},
+    {TextId::Banner, "Vostel v1.6 (c) 2003-2026 the Vostel developers. Free to use and share."},
+    {TextId::ConfirmExit, "Are you sure you want to exit Vostel?"},
+    {TextId::LogHeader, "\nVostel log started %02d/%02d/%d at %02d:%02d:%02d\n"},
 };
 
 }  // namespace
@@ -63,12 +65,6 @@ std::unique_ptr<int16_t> NewShort(int16_t value) {
     return std::make_unique<int16_t>(value);
 }
 
-namespace {
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-}  // namespace
-
 void TrimBlanks(char* text) {
     size_t start = 0;
     while (IsBlank(text[start])) ++start;
@@ -81,11 +77,5 @@ void TrimBlanks(char* text) {
 }
 
 void TrimBlanks(std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    const size_t last = text.find_last_not_of(" \t");
-    text = text.substr(first, last - first + 1);
+    text = std::string(WithoutBlanks(text));
 }

@@ -27,7 +27,7 @@ int RunProgram(QApplication& app) {
     try {
         InitState();
         if (WSAStartup(0x0101) != 0) {
-            ErrorBox(FormatResText(25, WSAGetLastError()));
+            ErrorBox(FormatResText(TextId::WsaStartupError, WSAGetLastError()));
         } else {
             socketsStarted = true;
             State.ExeDir = ExecutableDir();

@@ -10,6 +10,7 @@
 #include "app/ProgramState.h"
 #include "app/Texts.h"
 #include "config/SystemDescription.h"
+#include "platform/Ascii.h"
 #include "platform/ProfileFile.h"
 #include "platform/Resolver.h"
 
@@ -22,21 +23,8 @@ std::string SettingsPath() {
     return State.ExeDir + kFileName;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 bool IsSpace(char c) {
     return IsBlank(c) || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 int HexDigit(char c) {
@@ -133,7 +121,7 @@ void ReadNumberList(const char* section, const char* key, GrowList<int16_t>& lis
 
 // The index i of a key spelt as "Host%d" would print it, or -1.
 int64_t HostKeyIndex(std::string_view key) {
-    if (key.size() < 5 || !SameLetters(key.substr(0, 4), "host")) return -1;
+    if (key.size() < 5 || !SameIgnoringAsciiCase(key.substr(0, 4), "host")) return -1;
     const std::string_view digits = key.substr(4);
     if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return -1;
     int64_t index = 0;
@@ -203,7 +191,7 @@ int ReadSettings() {
     if (State.cy < 100) State.cy = 200;
 
     std::string name = ReadText("Main", "UserName", "User");
-    if (SameLetters(name, kReservedName)) name = "User";
+    if (SameIgnoringAsciiCase(name, kReservedName)) name = "User";
     State.UserName = name.substr(0, 15);
     State.CurrentName = State.UserName.c_str();
     State.UserName2 = ReadText("Main", "UserName2", "").substr(0, 15);

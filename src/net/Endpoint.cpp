@@ -14,29 +14,29 @@
 int InitNetwork() {
     const int socket = OpenUdpSocket();
     if (socket < 0) {
-        ErrorBox(FormatResText(26, WSAGetLastError()));
+        ErrorBox(FormatResText(TextId::SocketError, WSAGetLastError()));
         return 0;
     }
     State.Socket = socket;
     // The any-address; no address reuse, so a port holds one copy per machine.
     if (BindSocket(State.Socket, 0, Htons(State.Port)) < 0) {
-        ErrorBox(FormatResText(27, WSAGetLastError()));
+        ErrorBox(FormatResText(TextId::BindError, WSAGetLastError()));
         return 0;
     }
     if (SetBroadcast(State.Socket, 1) < 0) {
-        ErrorBox(FormatResText(28, WSAGetLastError()));
+        ErrorBox(FormatResText(TextId::BroadcastOptionError, WSAGetLastError()));
         return 0;
     }
 
     char hostName[1024];
     std::memset(hostName, 0, sizeof hostName);
     if (GetHostName(hostName, sizeof hostName) < 0) {
-        ErrorBox(FormatResText(29, WSAGetLastError()));
+        ErrorBox(FormatResText(TextId::HostNameError, WSAGetLastError()));
         return 1;
     }
     const std::optional<std::vector<uint32_t>> addresses = GetHostByName(hostName);
     if (!addresses) {
-        ErrorBox(LoadResText(30));
+        ErrorBox(LoadResText(TextId::BadHostLookup));
         return 1;
     }
     for (const uint32_t address : *addresses) {

@@ -1,26 +1,13 @@
 #include "net/Roster.h"
 
 #include "app/ProgramState.h"
+#include "platform/Ascii.h"
 #include "platform/OemCodePage.h"
 
 namespace {
 
-// Names and addresses match whatever the case of the ASCII letters; every other
-// byte, OEM letters included, must be equal.
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-        if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
-    }
-    return true;
-}
-
 bool AwayOrDnd(int16_t status) {
-    return status == 1 || status == 2;
+    return status == UserStatus::Away || status == UserStatus::Dnd;
 }
 
 int32_t FindUser(const UserEntry& reply) {
@@ -30,6 +17,8 @@ int32_t FindUser(const UserEntry& reply) {
         // forged reply from 0.0.0.0 must not replace one and break the groups.
         if (i == 0 || i == State.OnlineCount) continue;
         const UserEntry* entry = State.UserList->GetAt(i);
+        // Names and addresses match whatever the case of the ASCII letters; every
+        // other byte, OEM letters included, must be equal.
         if (SameIgnoringAsciiCase(entry->Name, reply.Name) &&
             SameIgnoringAsciiCase(entry->Address, reply.Address)) {
             return i;
@@ -75,7 +64,7 @@ void HandleUserId(ChatView& view, std::unique_ptr<UserEntry> entry) {
     }
 
     int32_t position;
-    if (entry->Status == 0) {
+    if (entry->Status == UserStatus::Online) {
         position = 1;
     } else {
         position = State.OnlineCount + 1;
@@ -91,7 +80,7 @@ void HandleUserId(ChatView& view, std::unique_ptr<UserEntry> entry) {
 void RemoveUserAt(ChatView& view, int32_t index) {
     const UserEntry* entry = State.UserList->GetAt(index);
     if (entry == nullptr) return;
-    if (entry->Status == 0) --State.OnlineCount;
+    if (entry->Status == UserStatus::Online) --State.OnlineCount;
     State.UserList->RemoveAt(index);
     view.DeleteRosterRow(index);
     AnnounceCount(view);

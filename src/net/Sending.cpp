@@ -5,31 +5,21 @@
 
 #include "app/ErrorBox.h"
 #include "app/ProgramState.h"
+#include "app/SentHistory.h"
+#include "app/Texts.h"
 #include "net/Datagram.h"
 #include "platform/OemCodePage.h"
 #include "platform/Resolver.h"
 #include "platform/UdpSocket.h"
 
-namespace {
-
-bool RememberLine(const std::string& line) {
-    auto entry = std::make_unique<HistoryEntry>();
-    entry->Line = line;
-    if (State.SentHistory->Append(std::move(entry)) == NoIndex) return false;
-    State.HistoryCursor = State.SentHistory->GetCount();
-    return true;
-}
-
-}  // namespace
-
-InputLineAfterSend SendInputLine(ChatView& view, int mode, const std::string& input) {
+InputLineAfterSend SendInputLine(ChatView& view, SendMode mode, const std::string& input) {
     if (input.empty()) return InputLineAfterSend::Untouched;
     const std::string oemText = CharToOem(input);
     const std::string datagram = BuildUserMessage(
-        mode == SendModeSelected ? DatagramKind::SendUserToMsg : DatagramKind::SendUserMsg,
+        mode == SendMode::Selected ? DatagramKind::SendUserToMsg : DatagramKind::SendUserMsg,
         CurrentNameText(), oemText);
-    if (mode == SendModeSelected && view.SelectedRosterRowCount() <= 0) {
-        ResourceErrorBox(41);
+    if (mode == SendMode::Selected && view.SelectedRosterRowCount() <= 0) {
+        ResourceErrorBox(TextId::NoSelectedUsers);
         return InputLineAfterSend::Untouched;
     }
 
@@ -40,12 +30,12 @@ InputLineAfterSend SendInputLine(ChatView& view, int mode, const std::string& in
     for (int32_t i = 0; i < State.UserList->GetCount(); ++i) {
         const UserEntry* entry = State.UserList->GetAt(i);
         if (entry == nullptr || entry->Status == SeparatorStatus) continue;
-        if (mode == SendModeSelected && !view.IsRosterRowSelected(i)) continue;
+        if (mode == SendMode::Selected && !view.IsRosterRowSelected(i)) continue;
         const std::string name = entry->Name;
         const PeerAddress to{InetAddr(entry->Address), Htons(State.Port)};
         const int sent = SendTo(State.Socket, datagram.data(), datagram.size(), to);
         if (sent < 0) {
-            ResourceErrorBox(40);
+            ResourceErrorBox(TextId::SendToError);
             continue;
         }
         // The name is kept now: the entry itself may be gone after a later box.
@@ -55,8 +45,8 @@ InputLineAfterSend SendInputLine(ChatView& view, int mode, const std::string& in
     if (reached == 0) return InputLineAfterSend::Focus;
 
     std::string addressee;
-    if (mode == SendModeSelected) addressee = reached == 1 ? firstName : "*";
+    if (mode == SendMode::Selected) addressee = reached == 1 ? firstName : "*";
     view.ShowLine(CurrentNameText(), oemText, addressee);
-    RememberLine(input);
+    RememberSentLine(input);
     return State.ClearInput != 0 ? InputLineAfterSend::ClearAndFocus : InputLineAfterSend::Focus;
 }

@@ -6,8 +6,7 @@
 
 // The two ways of sending a line: to the users selected in the roster with
 // "SendUserToMsg", or to everybody listed with "SendUserMsg".
-inline constexpr int SendModeSelected = 1;
-inline constexpr int SendModeAll = 2;
+enum class SendMode { Selected = 1, All = 2 };
 
 // What the window must do with the input line after a send.
 enum class InputLineAfterSend {
@@ -19,4 +18,4 @@ enum class InputLineAfterSend {
 // Sends the input line (window text, as typed) in the given mode to every listed
 // user that qualifies, one datagram each, shows it in the pane and remembers it
 // when at least one send succeeded.
-InputLineAfterSend SendInputLine(ChatView& view, int mode, const std::string& input);
+InputLineAfterSend SendInputLine(ChatView& view, SendMode mode, const std::string& input);

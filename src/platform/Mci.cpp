@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Ascii.h"
 #include "platform/Audio.h"
 
 namespace {
@@ -37,50 +38,31 @@ constexpr ErrorText kErrorTexts[] = {
      "The file cannot be played: it may be damaged or in a format that is not supported."},
 };
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 // Splits off the first blank-delimited word.
 std::string_view TakeWord(std::string_view& text) {
-    text = Trim(text);
+    text = WithoutBlanks(text);
     size_t end = 0;
     while (end < text.size() && !IsBlank(text[end])) ++end;
     const std::string_view word = text.substr(0, end);
-    text = Trim(text.substr(end));
+    text = WithoutBlanks(text.substr(end));
     return word;
 }
 
 // Removes a last word equal to `keyword`; true when there was one.
 bool TakeLastKeyword(std::string_view& text, std::string_view keyword) {
-    text = Trim(text);
+    text = WithoutBlanks(text);
     if (text.size() < keyword.size()) return false;
     const std::string_view tail = text.substr(text.size() - keyword.size());
-    if (!SameWord(tail, keyword)) return false;
+    if (!SameIgnoringAsciiCase(tail, keyword)) return false;
     if (text.size() > keyword.size() && !IsBlank(text[text.size() - keyword.size() - 1]))
         return false;
-    text = Trim(text.substr(0, text.size() - keyword.size()));
+    text = WithoutBlanks(text.substr(0, text.size() - keyword.size()));
     return true;
 }
 
 // A device or file name: quoted, or the text as it stands.
 std::string_view Unquote(std::string_view text) {
-    text = Trim(text);
+    text = WithoutBlanks(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         return text.substr(1, text.size() - 2);
     }
@@ -88,8 +70,9 @@ std::string_view Unquote(std::string_view text) {
 }
 
 std::vector<Device>::iterator FindDevice(std::string_view name) {
-    return std::find_if(gDevices.begin(), gDevices.end(),
-                        [name](const Device& device) { return SameWord(device.alias, name); });
+    return std::find_if(gDevices.begin(), gDevices.end(), [name](const Device& device) {
+        return SameIgnoringAsciiCase(device.alias, name);
+    });
 }
 
 uint32_t Open(std::string_view rest) {
@@ -100,7 +83,7 @@ uint32_t Open(std::string_view rest) {
     for (size_t i = rest.size(); i-- > 0;) {
         if (IsBlank(rest[i]) || i == 0) {
             const size_t start = IsBlank(rest[i]) ? i + 1 : 0;
-            if (rest.size() - start > 5 && SameWord(rest.substr(start, 5), "alias") &&
+            if (rest.size() - start > 5 && SameIgnoringAsciiCase(rest.substr(start, 5), "alias") &&
                 IsBlank(rest[start + 5])) {
                 position = start;
                 break;
@@ -137,7 +120,7 @@ uint32_t Play(std::string_view rest) {
 uint32_t Close(std::string_view rest) {
     const std::string_view name = Unquote(rest);
     if (name.empty()) return MCIERR_MISSING_DEVICE_NAME;
-    if (SameWord(name, "all")) {
+    if (SameIgnoringAsciiCase(name, "all")) {
         gDevices.clear();
         return 0;
     }
@@ -155,9 +138,9 @@ uint32_t mciSendString(const std::string& command) {
     if (verb.empty()) return MCIERR_MISSING_COMMAND_STRING;
     // Every sound is played to its end before the call returns, so "wait" changes nothing.
     TakeLastKeyword(rest, "wait");
-    if (SameWord(verb, "open")) return Open(rest);
-    if (SameWord(verb, "play")) return Play(rest);
-    if (SameWord(verb, "close")) return Close(rest);
+    if (SameIgnoringAsciiCase(verb, "open")) return Open(rest);
+    if (SameIgnoringAsciiCase(verb, "play")) return Play(rest);
+    if (SameIgnoringAsciiCase(verb, "close")) return Close(rest);
     return MCIERR_UNRECOGNIZED_COMMAND;
 }
 

@@ -20,9 +20,8 @@ QString Converted(const std::string& oem) {
     return QString::fromStdString(OemToChar(std::string_view(oem).substr(0, kConvertBuffer - 1)));
 }
 
-QString StatusWord(int16_t status) {
-    static const char* const kWords[] = {"Online", "Away", "DND"};
-    if (status >= 0 && status <= 2) return QString::fromLatin1(kWords[status]);
+QString StatusText(int16_t status) {
+    if (const char* word = StatusWord(status)) return QString::fromLatin1(word);
     // Peers may announce any number; it is shown as it came.
     return QStringLiteral("Status %1").arg(status);
 }
@@ -64,7 +63,7 @@ QStringList UserInfoLines() {
         const QString line = QString::number(users) + QStringLiteral(". ") +
                              Converted(entry->Name) + QStringLiteral(" (") +
                              QString::fromStdString(entry->Address) + QStringLiteral(") ") +
-                             StatusWord(entry->Status) + QStringLiteral(". ") +
+                             StatusText(entry->Status) + QStringLiteral(". ") +
                              QString::fromStdString(entry->System) + QStringLiteral(" (") +
                              Converted(entry->Info) + QStringLiteral(")");
         lines.prepend(line);

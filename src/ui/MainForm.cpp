@@ -28,6 +28,7 @@
 #include "ui/MainFormTray.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/TrayRules.h"
 
 namespace {
 
@@ -355,8 +356,10 @@ void TMainForm::BuildMenus() {
     connect(Exit1, &QAction::triggered, this, [this] { TrayExit1Click(); });
 
     TrayComp1->SetPopupMenu(TrayPopupMenu1);
-    TrayComp1->OnDblClick = [this] { TrayComp1DblClick(); };
-    BuildTrayParts(*this);
+    connect(TrayComp1, &TrayIcon::DblClick, this, &TMainForm::TrayComp1DblClick);
+    // A tray host's return stands for the shell's "TaskbarCreated".
+    connect(TrayComp1, &TrayIcon::HostRestart, this, &TMainForm::TaskbarCreated);
+    BuildTrayParts(*this, *TrayComp1);
 }
 
 void TMainForm::ApplyGeometryAndColours() {
@@ -411,7 +414,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::VostelFormCreate() {
     CreateDone = false;
     if (!StartReceiverThread(gReceiverSink)) {
-        ErrorBox(FormatResText(20, GetLastError()));
+        ErrorBox(FormatResText(TextId::CreateThreadError, GetLastError()));
         return;
     }
     State.ThreadStarted = true;
@@ -422,7 +425,7 @@ void TMainForm::VostelFormCreate() {
                 if (state == Qt::ApplicationActive) OnActivate();
             });
     UpdateCaption();
-    Memo1->InsertLine(QString::fromStdString(LoadResText(71)));
+    Memo1->InsertLine(QString::fromStdString(LoadResText(TextId::Banner)));
     if (State.OnTop != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (State.ShowScrollBar != 0) Memo1->SetScrollBarShown(true);
     CreateSeparators();
@@ -431,7 +434,7 @@ void TMainForm::VostelFormCreate() {
     const int64_t intervalMs = int64_t{State.IntervalBroadcast} * 1000;
     Timer1->setInterval(static_cast<int>(std::min<int64_t>(intervalMs, INT32_MAX)));
     if (State.IntervalBroadcast > 0) Timer1->start();
-    TrayStartup();
+    ::TrayStartup(*this);
     if (State.EnableLog != 0) OpenLogFile();
     State.TaskbarCreatedMsg = static_cast<uint32_t>(QEvent::registerEventType());
     SearchTimer();
@@ -450,7 +453,7 @@ void TMainForm::VostelFormShow() {
 bool TMainForm::VostelFormCloseQuery() {
     if (State.Everlasting != 0) return false;
     if (State.ConfirmQuit != 0) {
-        return Boxes().AskYesNo(LoadResText(72), "Question");
+        return Boxes().AskYesNo(LoadResText(TextId::ConfirmExit), "Question");
     }
     return true;
 }
@@ -458,7 +461,7 @@ bool TMainForm::VostelFormCloseQuery() {
 bool TMainForm::VostelFormClose() {
     Timer1->stop();
     CloseLogFile();
-    TrayShutdown();
+    ::TrayShutdown(*this);
     const QRect frame = frameGeometry();
     WindowBounds bounds{frame.x(), frame.y(), frame.width(), frame.height()};
     try {

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "net/ChatView.h"
+#include "net/Sending.h"
+#include "ui/core/WindowView.h"
 
 class QListWidget;
 class QLineEdit;
@@ -20,8 +21,10 @@ class TrayIcon;
 // The main window: the roster on the left, the message pane on the right, the
 // input line and the two send buttons at the bottom, the discovery timer, the
 // context menu, the tray icon and the tray menu. Controls keep their layout names
-// as object names.
-class TMainForm : public QWidget, public ChatView {
+// as object names. The window holds the layout and the handlers; what a handler
+// decides lives in plain C++ over ChatView and WindowView (net/Roster, net/Sending,
+// ui/core/IncomingMessage, ui/core/Alerts, ui/core/TrayRules).
+class TMainForm : public QWidget, public WindowView {
     Q_OBJECT
 
   public:
@@ -66,22 +69,15 @@ class TMainForm : public QWidget, public ChatView {
     void SearchTimer();
     void SendMessageClick1();
     void SendMessageClick2();
-    void SendMessageClick(int mode);
+    void SendMessageClick(SendMode mode);
 
     // Tray and activation.
-    void UpdateTrayHint(int32_t count) override;
     void OnActivate();
     void OnMinimize();
     void TrayRestore1Click();
     void TrayComp1DblClick();
     void TrayExit1Click();
     void TaskbarCreated();
-
-    // Notification steps after an incoming message of kind UM_USER_MSG or UM_USER_TO_MSG.
-    void AnimationStart();
-    void PopupStep(int message);
-    void SoundStep(int message);
-    void PlayAlert();
 
     // The application-level hook for the receiver thread's events; true when handled.
     bool HandleAppMessage(QEvent* event);
@@ -93,6 +89,18 @@ class TMainForm : public QWidget, public ChatView {
     void DeleteRosterRow(int32_t index) override;
     bool IsRosterRowSelected(int32_t index) const override;
     int32_t SelectedRosterRowCount() const override;
+    void UpdateTrayHint(int32_t count) override;
+
+    // WindowView: the tray icon and the window operations the rules call for.
+    void SetTrayActive(bool active) override;
+    void SetTrayEnabled(bool enabled) override;
+    void SetTrayAnimated(bool animated) override;
+    void SetTrayHint(const std::string& hint) override;
+    bool TrayHostAvailable() const override;
+    bool ApplicationActive() const override;
+    bool WindowMinimized() const override;
+    void ShowAppWindow(int how) override;
+    void SetForegroundWindow() override;
 
     // Log file.
     void OpenLogFile();
@@ -142,8 +150,6 @@ class TMainForm : public QWidget, public ChatView {
     void ApplyGeometryAndColours();
     void PlaceControls();
     void CreateSeparators();
-    void TrayStartup();
-    void TrayShutdown();
 
     bool CreateDone = false;
     bool Closing = false;  // set once a close has been allowed and has completed

@@ -8,32 +8,37 @@
 #include <memory>
 
 #include "app/ProgramState.h"
+#include "app/SentHistory.h"
 #include "net/Discovery.h"
 #include "net/Roster.h"
 #include "net/Sending.h"
 #include "ui/MainForm.h"
-#include "ui/core/InputHistory.h"
 
 namespace {
 
 // The roster's pointer handler for the hint. The list box reports mouse moves
-// without a button only with tracking on, which the handler switches on.
+// without a button only with tracking on, which the handler switches on. The
+// filter belongs to the list box, so it goes with it; while the window is being
+// destroyed its viewport still sees events (hide, leave), and only a mouse move,
+// which no longer comes then, reaches the window.
 class RosterMouseFilter final : public QObject {
   public:
-    explicit RosterMouseFilter(TMainForm* form) : QObject(form), Form(form) {}
+    RosterMouseFilter(TMainForm& form, QListWidget& list)
+        : QObject(&list), Form(form), Viewport(list.viewport()) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == Form->ListBox1->viewport() && event->type() == QEvent::MouseMove) {
+        if (event->type() == QEvent::MouseMove && watched == Viewport) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint at = mouse->position().toPoint();
-            Form->ListBox1MouseMove(mouse->modifiers(), at.x(), at.y());
+            Form.ListBox1MouseMove(mouse->modifiers(), at.x(), at.y());
         }
         return false;
     }
 
   private:
-    TMainForm* Form;
+    TMainForm& Form;
+    const QObject* Viewport;
 };
 
 // The recall keys as virtual-key codes; no other key matters to the input line.
@@ -49,8 +54,8 @@ void TMainForm::CreateSeparators() {
     ::CreateSeparators(*this);
     // The roster's hint handler comes with the roster itself.
     const QString filterName = QStringLiteral("RosterMouseFilter");
-    if (findChild<QObject*>(filterName, Qt::FindDirectChildrenOnly) == nullptr) {
-        auto* filter = new RosterMouseFilter(this);
+    if (ListBox1->findChild<QObject*>(filterName, Qt::FindDirectChildrenOnly) == nullptr) {
+        auto* filter = new RosterMouseFilter(*this, *ListBox1);
         filter->setObjectName(filterName);
         ListBox1->viewport()->setMouseTracking(true);
         ListBox1->viewport()->installEventFilter(filter);
@@ -62,13 +67,13 @@ void TMainForm::SearchTimer() {
 }
 
 void TMainForm::SendMessageClick1() {
-    SendMessageClick(SendModeAll);
+    SendMessageClick(SendMode::All);
 }
 void TMainForm::SendMessageClick2() {
-    SendMessageClick(SendModeSelected);
+    SendMessageClick(SendMode::Selected);
 }
 
-void TMainForm::SendMessageClick(int mode) {
+void TMainForm::SendMessageClick(SendMode mode) {
     const std::string input = Edit1->text().toStdString();
     switch (SendInputLine(*this, mode, input)) {
         case InputLineAfterSend::Untouched:

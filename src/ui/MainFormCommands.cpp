@@ -1,23 +1,25 @@
-// Caption, status and name commands, the context menu and the keys.
+// Caption, status and name commands, the context menu, the keys and the dialogs.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstdio>
 
 #include "app/ProgramState.h"
 #include "app/Texts.h"
 #include "platform/OemCodePage.h"
+#include "ui/AboutDialog.h"
+#include "ui/InfoDialog.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
 
 namespace {
 
-// Indexed by the status code.
-const char* const kStatusWords[] = {"Online", "Away", "DND"};
-
-const char* StatusWord(int status) {
-    return (status >= 0 && status <= 2) ? kStatusWords[status] : "";
+// The caption shows no word for a status outside the three.
+const char* CaptionStatusWord(int16_t status) {
+    const char* word = StatusWord(status);
+    return word != nullptr ? word : "";
 }
 
 void SetStatus(int16_t status) {
@@ -35,23 +37,23 @@ QString MenuName(const std::string& oemName) {
 
 void TMainForm::UpdateCaption() {
     char caption[1024];
-    std::snprintf(caption, sizeof caption, "%s%s (%s)", LoadResText(70).c_str(),
-                  OemToChar(CurrentNameText()).c_str(), StatusWord(State.Status.load()));
+    std::snprintf(caption, sizeof caption, "%s%s (%s)", LoadResText(TextId::CaptionStart).c_str(),
+                  OemToChar(CurrentNameText()).c_str(), CaptionStatusWord(State.Status.load()));
     setWindowTitle(QString::fromUtf8(caption));
 }
 
 void TMainForm::StatusOnlineClick() {
-    SetStatus(0);
+    SetStatus(UserStatus::Online);
     UpdateCaption();
 }
 
 void TMainForm::StatusAwayClick() {
-    SetStatus(1);
+    SetStatus(UserStatus::Away);
     UpdateCaption();
 }
 
 void TMainForm::StatusDNDClick() {
-    SetStatus(2);
+    SetStatus(UserStatus::Dnd);
     UpdateCaption();
 }
 
@@ -101,4 +103,19 @@ bool TMainForm::VostelFormKeyDown(int key, Qt::KeyboardModifiers shift) {
         used = true;
     }
     return used;
+}
+
+void TMainForm::About1Click() {
+    TAboutDlg dialog(this);
+    AboutDlg = &dialog;
+    dialog.exec();
+    AboutDlg = nullptr;
+}
+
+void TMainForm::Info1Click() {
+    TInfoDlg dialog(this);
+    InfoDlg = &dialog;
+    dialog.InfoMemo->setPlainText(UserInfoLines().join(QLatin1Char('\n')));
+    dialog.exec();
+    InfoDlg = nullptr;
 }

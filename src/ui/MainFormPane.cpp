@@ -1,4 +1,4 @@
-// The message pane, the log file and the incoming-message branch of the hook.
+// The message pane, the log file and the receiver's events reaching the window.
 #include <string_view>
 
 #include "app/ProgramState.h"
@@ -25,7 +25,7 @@ void TMainForm::OpenLogFile() {
     const uint32_t error = OpenChatLog();
     if (error != 0) {
         // Logging is already off, so this line reaches the pane only.
-        ShowLine("Vostel", FormatResText(63, static_cast<int>(error)), "");
+        ShowLine("Vostel", FormatResText(TextId::LogOpenError, static_cast<int>(error)), "");
     }
 }
 
@@ -46,15 +46,5 @@ bool TMainForm::HandleAppMessage(QEvent* event) {
     if (posted == nullptr) return false;
     // The payload is ours now and goes on every path.
     const std::unique_ptr<char[]> payload = std::move(posted->Text);
-    const std::optional<IncomingMessage> message = SplitIncomingMessage(payload.get());
-    if (!message) return false;
-    // In DND a message is dropped unseen: nothing shown, logged or announced.
-    if (State.Status.load() == 2) return false;
-    const std::string addressee = type == UM_USER_TO_MSG ? CurrentNameText() : "";
-    ShowLine(message->Sender, message->Text, addressee);
-    // Each step decides by itself whether it applies.
-    AnimationStart();
-    PopupStep(type);
-    SoundStep(type);
-    return true;
+    return HandleIncomingMessage(*this, type, payload.get());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 class TMainForm;
+class TrayIcon;
 
 // The parts of the main window's layout that belong to the tray icon: the program
-// icon (window and tray), the animation frames, and the routing of a tray host's
-// return to TaskbarCreated. Called while the menus are built, after TrayComp1 exists.
-void BuildTrayParts(TMainForm& form);
+// icon (window and tray) and the animation frames. Called while the menus are
+// built, after the tray icon exists.
+void BuildTrayParts(TMainForm& form, TrayIcon& tray);

@@ -146,13 +146,13 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
     // double click; that activation is the host's way of asking for the window.
     const bool wanted = reason == QSystemTrayIcon::DoubleClick ||
                         (statusNotifier_ && reason == QSystemTrayIcon::Trigger);
-    if (wanted && OnDblClick) OnDblClick();
+    if (wanted) emit DblClick();
 }
 
 void TrayIcon::HostRegistered() {
     const bool wasPresent = hostPresent_;
     hostPresent_ = true;
-    if (active_ && !wasPresent && OnHostRestart) OnHostRestart();
+    if (active_ && !wasPresent) emit HostRestart();
 }
 
 void TrayIcon::HostUnregistered() {
@@ -160,7 +160,7 @@ void TrayIcon::HostUnregistered() {
 }
 
 void TrayIcon::TrayManagerAnnounced() {
-    if (active_ && OnHostRestart) OnHostRestart();
+    if (active_) emit HostRestart();
 }
 
 TrayIcon::TrayManagerFilter::TrayManagerFilter(TrayIcon& tray) : tray_(tray) {

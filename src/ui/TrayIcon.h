@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,7 +17,7 @@ class QDBusServiceWatcher;
 // state whether or not a tray host exists, so the program behaves the same with
 // and without one. While the icon is active it watches for a tray host to come
 // (back): a StatusNotifierWatcher appearing on the session bus, or, on X11, a
-// system tray manager announcing itself; OnHostRestart then runs.
+// system tray manager announcing itself; HostRestart is then emitted.
 class TrayIcon : public QObject {
     Q_OBJECT
 
@@ -60,10 +59,14 @@ class TrayIcon : public QObject {
     // Tests on a platform without a tray decide the answer; nullopt asks the desktop.
     static void SetHostAvailableForTesting(std::optional<bool> available);
 
-    std::function<void()> OnDblClick;
-    // Runs when a tray host appears after the icon was activated.
-    std::function<void()> OnHostRestart;
+  signals:
+    // The component's OnDblClick: the icon was double-clicked (or, on a host that
+    // reports single activations only, activated) while enabled.
+    void DblClick();
+    // A tray host has appeared after the icon was activated.
+    void HostRestart();
 
+  public:
   private:
     void ShowCurrentImage();
     void NextFrame();
@@ -99,7 +102,7 @@ class TrayIcon : public QObject {
     QDBusServiceWatcher* watcher_ = nullptr;
     std::unique_ptr<TrayManagerFilter> filter_;
     // Whether a StatusNotifier watcher is on the bus, as last seen, so that one
-    // watcher coming up runs OnHostRestart once.
+    // watcher coming up emits HostRestart once.
     bool hostPresent_ = false;
     // Set when the icon is served over D-Bus, whose hosts report a single activation
     // and never a double click.

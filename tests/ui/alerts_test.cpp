@@ -2,6 +2,8 @@
 // forward and sound, the beep sequence, the sound file through the MCI commands
 // with its error line, and the three failures of the foreground permission. Sounds
 // go to a recorder.
+#include "ui/core/Alerts.h"
+
 #include <QApplication>
 #include <QtTest>
 #include <string>
@@ -136,8 +138,8 @@ class AlertsTest : public QObject {
         SetList(*State.BeepTimeList, {20});
         // The window is out of sight, as when the program lives in the tray.
         QVERIFY(form.isHidden());
-        form.PopupStep(message);
-        form.SoundStep(message);
+        PopupStep(form, message);
+        SoundStep(form, message);
         QCOMPARE(form.isVisible(), popsUp);
         QCOMPARE(audio_->calls, sounds ? Calls{"tone 440 200"} : Calls{});
         QVERIFY(program.boxes.shown.empty());
@@ -152,8 +154,8 @@ class AlertsTest : public QObject {
         State.PlaySound = 2;
         SetList(*State.BeepFreqList, {440, 880});
         SetList(*State.BeepTimeList, {5, 5});
-        form.PopupStep(UM_USER_MSG);
-        form.SoundStep(UM_USER_MSG);
+        PopupStep(form, UM_USER_MSG);
+        SoundStep(form, UM_USER_MSG);
         QCOMPARE(audio_->windowShownAtSound, (std::vector<bool>{true, true}));
     }
 
@@ -192,7 +194,7 @@ class AlertsTest : public QObject {
         for (int f : frequencies) State.BeepFreqList->Append(NewShort(static_cast<int16_t>(f)));
         for (int t : durations) State.BeepTimeList->Append(NewShort(static_cast<int16_t>(t)));
         const int linesBefore = program.Form().Memo1->LineCount();
-        program.Form().PlayAlert();
+        PlayAlert(program.Form());
         QStringList played;
         for (const std::string& call : audio_->calls) played << QString::fromStdString(call);
         QCOMPARE(played, sounds);
@@ -212,9 +214,9 @@ class AlertsTest : public QObject {
         State.PlaySound = 1;
         State.PlayFile = file.toStdString();
         const int linesBefore = program.Form().Memo1->LineCount();
-        program.Form().PlayAlert();
+        PlayAlert(program.Form());
         // The device is closed again, so the next alert opens it anew.
-        program.Form().PlayAlert();
+        PlayAlert(program.Form());
         QCOMPARE(audio_->calls, (Calls{"file " + State.PlayFile, "file " + State.PlayFile}));
         QCOMPARE(program.Form().Memo1->LineCount(), linesBefore);
         QCOMPARE(mciSendString("play VostelSnd wait"), MCIERR_INVALID_DEVICE_NAME);
@@ -247,8 +249,8 @@ class AlertsTest : public QObject {
                                      .arg(code)
                                      .arg(QString::fromStdString(ErrorText(code)));
         // One line for every alerted message; the program goes on normally.
-        form.SoundStep(UM_USER_MSG);
-        form.SoundStep(UM_USER_MSG);
+        SoundStep(form, UM_USER_MSG);
+        SoundStep(form, UM_USER_MSG);
         const QStringList lines = NewLines(form);
         QCOMPARE(lines.size(), 2);
         for (const QString& line : lines) {
@@ -277,7 +279,7 @@ class AlertsTest : public QObject {
         TMainForm& form = program.Form();
         State.PopUp = 1;
         SetForegroundFailureForTesting(static_cast<ForegroundFailure>(failure));
-        form.PopupStep(UM_USER_TO_MSG);
+        PopupStep(form, UM_USER_TO_MSG);
         if (text.isEmpty()) {
             QVERIFY(program.boxes.shown.empty());
         } else {
@@ -300,7 +302,7 @@ class AlertsTest : public QObject {
         QTRY_VERIFY(form.isHidden());
         TrayIcon::SetHostAvailableForTesting(std::nullopt);
         State.PopUp = 2;
-        form.PopupStep(UM_USER_MSG);
+        PopupStep(form, UM_USER_MSG);
         QVERIFY(form.isVisible());
     }
 };

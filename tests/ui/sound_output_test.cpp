@@ -20,6 +20,7 @@
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
+#include "ui/core/Alerts.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ class SoundOutputTest : public QObject {
         State.BeepTimeList->Clear();
         for (int f : {440, 0, 880}) State.BeepFreqList->Append(NewShort(static_cast<int16_t>(f)));
         for (int t : {20, 10, 20}) State.BeepTimeList->Append(NewShort(static_cast<int16_t>(t)));
-        form.PlayAlert();
+        PlayAlert(form);
         QTest::qWait(300);
 
         const QString wav = Path(QStringLiteral("alert sounds/two tones.wav"));
@@ -198,7 +199,7 @@ class SoundOutputTest : public QObject {
         file.close();
         State.PlaySound = 1;
         State.PlayFile = wav.toStdString();
-        form.PlayAlert();
+        PlayAlert(form);
         QTest::qWait(300);
         QCOMPARE(form.Memo1->LineCount(), linesBefore);
 
@@ -249,7 +250,7 @@ class SoundOutputTest : public QObject {
         QVERIFY(QFileInfo::exists(wav));
         State.PlaySound = 1;
         State.PlayFile = wav.toStdString();
-        form.PlayAlert();
+        PlayAlert(form);
         QCOMPARE(form.Memo1->LineCount(), 2);
         QVERIFY2(form.Memo1->Line(0).contains(QStringLiteral("MCI error (262): ")),
                  qPrintable(form.Memo1->Line(0)));
@@ -257,7 +258,7 @@ class SoundOutputTest : public QObject {
         State.PlaySound = 2;
         State.BeepFreqList->Append(NewShort(440));
         State.BeepTimeList->Append(NewShort(10));
-        form.PlayAlert();
+        PlayAlert(form);
         QCOMPARE(form.Memo1->LineCount(), 2);
     }
 };

@@ -29,6 +29,7 @@
 #include "ui/InfoDialog.h"
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/TrayRules.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ class TrayHostTest : public QObject {
         QVERIFY(icon);
         QTRY_VERIFY(ColourCount(OnScreen(icon)) >= 4);
         const QImage still = OnScreen(icon);
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(form.TrayComp1->Animated());
         QSet<qint64> pictures;
         for (int i = 0; i < 12; ++i) {
@@ -182,7 +183,7 @@ class TrayHostTest : public QObject {
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
         QVERIFY(SettledIcon());
-        form.AnimationStart();
+        AnimationStart(form);
         gPanel.Stop();
         QTRY_VERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         // Only the restart handling puts the current count back into the hint.

@@ -16,6 +16,7 @@
 #include "ui/AppEvents.h"
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
+#include "ui/core/TrayRules.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ class TrayTest : public QObject {
         if (applicationActive) MakeActive(form);
         QCOMPARE(QApplication::activeWindow() != nullptr, applicationActive);
         State.Status = static_cast<int16_t>(status);
-        form.AnimationStart();
+        AnimationStart(form);
         QCOMPARE(form.TrayComp1->Animated(), animates);
         QCOMPARE(form.TrayComp1->CurrentFrame(), animates ? 0 : -1);
     }
@@ -193,7 +194,7 @@ class TrayTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         // 15 frames of 150 ms and a little more: every frame once, in order, then the first.
         const QList<int> seen = WatchFrames(tray, 15 * 150 + 200);
@@ -204,12 +205,12 @@ class TrayTest : public QObject {
 
         // A further message while it runs changes nothing; the frames go on.
         const int before = tray.CurrentFrame();
-        form.AnimationStart();
+        AnimationStart(form);
         QCOMPARE(tray.CurrentFrame(), before);
 
         // An animation that runs goes on when the status changes to Away.
         State.Status = 1;
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         QVERIFY(WatchFrames(tray, 400).size() >= 2);
     }
@@ -219,7 +220,7 @@ class TrayTest : public QObject {
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
         form.showMinimized();
-        form.AnimationStart();
+        AnimationStart(form);
         QVERIFY(tray.Animated());
         // Activated while minimised: the animation stays.
         form.OnActivate();
@@ -313,7 +314,7 @@ class TrayTest : public QObject {
         TrayIcon& tray = *form.TrayComp1;
         auto* icon = tray.findChild<QSystemTrayIcon*>();
         int doubleClicks = 0;
-        tray.OnDblClick = [&doubleClicks] { ++doubleClicks; };
+        QObject::connect(&tray, &TrayIcon::DblClick, [&doubleClicks] { ++doubleClicks; });
         QCOMPARE(icon->contextMenu(), form.TrayPopupMenu1);
         emit icon->activated(QSystemTrayIcon::DoubleClick);
         // A single click is no double click where the host reports both.
@@ -388,12 +389,11 @@ class TrayTest : public QObject {
         TMainForm& form = program.Form();
         TrayIcon& tray = *form.TrayComp1;
         if (monitor) {
-            form.AnimationStart();
+            AnimationStart(form);
             tray.SetHint(QStringLiteral("stale"));
         }
-        // The tray calls back through the form, as a host's return does.
-        QVERIFY(bool(tray.OnHostRestart));
-        tray.OnHostRestart();
+        // The tray signals the form, as a host's return does.
+        emit tray.HostRestart();
         QCOMPARE(tray.Active(), monitor);
         QCOMPARE(tray.Hint(), monitor ? QStringLiteral("Vostel. 1 users") : QString());
         // An animation in progress goes on.
@@ -404,7 +404,7 @@ class TrayTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TrayIcon& tray = *program.Form().TrayComp1;
         int restarts = 0;
-        tray.OnHostRestart = [&restarts] { ++restarts; };
+        QObject::connect(&tray, &TrayIcon::HostRestart, [&restarts] { ++restarts; });
         // The watcher is registered from a connection of its own, as a tray host would.
         QDBusConnection host = QDBusConnection::connectToBus(
             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("host"));

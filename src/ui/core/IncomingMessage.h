@@ -1,15 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <string>
+#include "ui/core/WindowView.h"
 
-// A message datagram's text split into its parts: keyword line, sender line, and
-// the text after the second line feed (further line feeds included).
-struct IncomingMessage {
-    std::string Sender;
-    std::string Text;
-};
-
-// Empty when the payload has fewer than two line feeds. The keyword is not
-// looked at again; the receiver has already recognised it.
-std::optional<IncomingMessage> SplitIncomingMessage(const char* payload);
+// The incoming-message branch of the application hook, for a message of kind
+// UM_USER_MSG or UM_USER_TO_MSG with its payload (the datagram's text): split into
+// sender and text, then shown as the user's status allows, followed by the alert
+// steps. In DND the message is dropped unseen; in Away it is shown (and logged)
+// without alerts. A message to selected users shows the user's current name as its
+// addressee. False when the payload is no message (fewer than two line feeds) or
+// was dropped.
+bool HandleIncomingMessage(WindowView& view, int message, const char* payload);

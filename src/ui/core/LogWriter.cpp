@@ -7,7 +7,8 @@
 #include "platform/WinError.h"
 
 std::string FormatLogHeader(const SystemTime& now) {
-    return FormatResText(73, now.Day, now.Month, now.Year, now.Hour, now.Minute, now.Second);
+    return FormatResText(TextId::LogHeader, now.Day, now.Month, now.Year, now.Hour, now.Minute,
+                         now.Second);
 }
 
 uint32_t OpenChatLog() {

@@ -149,6 +149,15 @@ TEST(DatagramSplit, MessageCases) {
         {"SendUserMsg", false, "", ""},
         {"SendUserMsg\n\n", true, "", ""},
         {"SendUserMsg\nA\nline 1\nline 2", true, "A", "line 1\nline 2"},
+        {"SendUserMsg\nMira\n", true, "Mira", ""},
+        {"SendUserMsg\nMira\ntwo\nlines\n", true, "Mira", "two\nlines\n"},
+        {"SendUserMsg\n", false, "", ""},
+        {"", false, "", ""},
+        // The keyword is not looked at: the receiver has recognised it already.
+        {"anything\nMira\nx", true, "Mira", "x"},
+        {"\n\n", true, "", ""},
+        // OEM bytes pass as they are.
+        {"SendUserMsg\n\x8e\x99\x9a\n\x80\xff", true, "\x8e\x99\x9a", "\x80\xff"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -86,7 +86,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
     struct Case {
         const char* Title;
         std::vector<User> Users;
-        int Mode;
+        SendMode Mode;
         std::vector<std::string> Selected;  // names of selected rows
         std::string Input;
         std::map<std::string, std::vector<std::string>> Expected;
@@ -98,7 +98,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
     const std::vector<Case> cases = {
         {"Send&All reaches every user whatever its status",
          kThree,
-         SendModeAll,
+         SendMode::All,
          {},
          "hello",
          {{"127.0.0.2", {Datagram(all, "hello")}},
@@ -109,7 +109,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"Send&All to one listed user still shows no addressee",
          {{"Ana", "127.0.0.2", 0}},
-         SendModeAll,
+         SendMode::All,
          {},
          "hi",
          {{"127.0.0.2", {Datagram(all, "hi")}}},
@@ -118,7 +118,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"Send&All with only the separators reaches nobody",
          {},
-         SendModeAll,
+         SendMode::All,
          {},
          "anyone?",
          {},
@@ -127,7 +127,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::Focus},
         {"&SendTo with nothing selected",
          kThree,
-         SendModeSelected,
+         SendMode::Selected,
          {},
          "psst",
          {},
@@ -136,7 +136,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::Untouched},
         {"&SendTo with only a separator selected sends nothing, without a box",
          kThree,
-         SendModeSelected,
+         SendMode::Selected,
          {"--- Offline ---"},
          "psst",
          {},
@@ -145,7 +145,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::Focus},
         {"&SendTo one user names that user",
          kThree,
-         SendModeSelected,
+         SendMode::Selected,
          {"Bo"},
          "psst",
          {{"127.0.0.3", {Datagram(to, "psst")}}},
@@ -154,7 +154,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"&SendTo one user plus a separator still names the user",
          kThree,
-         SendModeSelected,
+         SendMode::Selected,
          {"--- Online ---", "Cy"},
          "psst",
          {{"127.0.0.4", {Datagram(to, "psst")}}},
@@ -163,7 +163,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"&SendTo two users shows a star",
          kThree,
-         SendModeSelected,
+         SendMode::Selected,
          {"Ana", "Cy"},
          "lunch?",
          {{"127.0.0.2", {Datagram(to, "lunch?")}}, {"127.0.0.4", {Datagram(to, "lunch?")}}},
@@ -172,7 +172,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"one failure among three selected: one box, a star for the two reached",
          {{"Ana", "127.0.0.2", 0}, {"Gone", kFailing, 0}, {"Bo", "127.0.0.3", 1}},
-         SendModeSelected,
+         SendMode::Selected,
          {"Ana", "Gone", "Bo"},
          "x",
          {{"127.0.0.2", {Datagram(to, "x")}}, {"127.0.0.3", {Datagram(to, "x")}}},
@@ -181,7 +181,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"one failure and one success: the reached user is the addressee",
          {{"Gone", kFailing, 0}, {"Ana", "127.0.0.2", 0}},
-         SendModeSelected,
+         SendMode::Selected,
          {"Gone", "Ana"},
          "x",
          {{"127.0.0.2", {Datagram(to, "x")}}},
@@ -190,7 +190,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"every send failing: a box each, the text stays",
          {{"Gone", kFailing, 0}, {"Lost", kFailing, 1}},
-         SendModeAll,
+         SendMode::All,
          {},
          "x",
          {},
@@ -199,7 +199,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::Focus},
         {"blanks are a text like any other",
          {{"Ana", "127.0.0.2", 0}},
-         SendModeAll,
+         SendMode::All,
          {},
          "   ",
          {{"127.0.0.2", {Datagram(all, "   ")}}},
@@ -208,7 +208,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"an empty line does nothing at all, not even the selection box",
          kThree,
-         SendModeSelected,
+         SendMode::Selected,
          {},
          "",
          {},
@@ -217,7 +217,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::Untouched},
         {"two entries with one address get a datagram each",
          {{"Ana", "127.0.0.2", 0}, {"Anka", "127.0.0.2", 0}},
-         SendModeAll,
+         SendMode::All,
          {},
          "twice",
          {{"127.0.0.2", {Datagram(all, "twice"), Datagram(all, "twice")}}},
@@ -226,7 +226,7 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
          InputLineAfterSend::ClearAndFocus},
         {"the text goes out and into the pane in the OEM code page",
          {{"Ana", "127.0.0.2", 0}},
-         SendModeAll,
+         SendMode::All,
          {},
          "Gr\xC3\xBC\xC3\x9F"
          "e \xE2\x82\xAC",
@@ -266,12 +266,12 @@ TEST_F(SendingTest, ModesRecipientsAndAddressees) {
 TEST_F(SendingTest, ClearInputOffKeepsTheLineButRecordsIt) {
     Prepare(kThree);
     State.ClearInput = 0;
-    EXPECT_EQ(SendInputLine(View, SendModeAll, "keep me"), InputLineAfterSend::Focus);
+    EXPECT_EQ(SendInputLine(View, SendMode::All, "keep me"), InputLineAfterSend::Focus);
     EXPECT_EQ(Received().size(), 3u);
     EXPECT_EQ(State.SentHistory->GetCount(), 1);
     EXPECT_EQ(State.HistoryCursor, 1);
     // The same line sent again is stored again.
-    EXPECT_EQ(SendInputLine(View, SendModeAll, "keep me"), InputLineAfterSend::Focus);
+    EXPECT_EQ(SendInputLine(View, SendMode::All, "keep me"), InputLineAfterSend::Focus);
     EXPECT_EQ(State.SentHistory->GetCount(), 2);
     EXPECT_EQ(State.SentHistory->GetAt(1)->Line, "keep me");
     EXPECT_EQ(State.HistoryCursor, 2);
@@ -292,7 +292,7 @@ TEST_F(SendingTest, RosterShrinkingWhileAnErrorBoxIsOpen) {
         RemoveUserAt(View, 3);  // Bo leaves
         RemoveUserAt(View, 1);  // and Ana, already served: ON Gone Cy OFF
     };
-    EXPECT_EQ(SendInputLine(View, SendModeSelected, "x"), InputLineAfterSend::ClearAndFocus);
+    EXPECT_EQ(SendInputLine(View, SendMode::Selected, "x"), InputLineAfterSend::ClearAndFocus);
     EXPECT_EQ(boxes.Errors, std::vector<std::string>{"sendto() error"});
     const auto got = Received();
     // Ana before the box; after it the walk goes on at index 3, now the separator.

@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgramState.h"
-#include "ui/core/InputHistory.h"
+#include "app/SentHistory.h"
 
 namespace {
 
-class InputHistoryTest : public ::testing::Test {
+class SentHistoryTest : public ::testing::Test {
   protected:
     void SetUp() override { InitState(); }
     void TearDown() override { FreeState(); }
 
     // What a successful send leaves behind.
-    static void Sent(const std::string& line) {
-        State.SentHistory->Append(std::make_unique<HistoryEntry>(HistoryEntry{line}));
-        State.HistoryCursor = State.SentHistory->GetCount();
-    }
+    static void Sent(const std::string& line) { ASSERT_TRUE(RememberSentLine(line)); }
     // Presses the key on an input line holding text; returns what it shows then.
     static std::string Press(int key, std::string& text) {
         if (auto shown = HistoryKeyDown(key)) text = *shown;
@@ -22,14 +19,14 @@ class InputHistoryTest : public ::testing::Test {
     }
 };
 
-TEST_F(InputHistoryTest, EmptyHistoryKeepsWhatIsTyped) {
+TEST_F(SentHistoryTest, EmptyHistoryKeepsWhatIsTyped) {
     std::string line = "typing";
     EXPECT_EQ(Press(VK_UP, line), "typing");
     EXPECT_EQ(Press(VK_DOWN, line), "typing");
     EXPECT_EQ(State.HistoryCursor, 0);
 }
 
-TEST_F(InputHistoryTest, AlphaBetaGammaWalk) {
+TEST_F(SentHistoryTest, AlphaBetaGammaWalk) {
     for (const char* s : {"alpha", "beta", "gamma"}) Sent(s);
     std::string line = "draft";
     struct Step {
@@ -50,7 +47,7 @@ TEST_F(InputHistoryTest, AlphaBetaGammaWalk) {
     EXPECT_EQ(State.SentHistory->GetCount(), 3);
 }
 
-TEST_F(InputHistoryTest, OtherKeysDoNothingAndEditsOfARecalledLineAreLost) {
+TEST_F(SentHistoryTest, OtherKeysDoNothingAndEditsOfARecalledLineAreLost) {
     for (const char* s : {"alpha", "beta"}) Sent(s);
     std::string line;
     Press(VK_UP, line);
@@ -64,7 +61,7 @@ TEST_F(InputHistoryTest, OtherKeysDoNothingAndEditsOfARecalledLineAreLost) {
     EXPECT_EQ(State.SentHistory->GetAt(1)->Line, "beta");
 }
 
-TEST_F(InputHistoryTest, ResendingARecalledLineRepeatsItAsTheNewest) {
+TEST_F(SentHistoryTest, ResendingARecalledLineRepeatsItAsTheNewest) {
     for (const char* s : {"alpha", "beta"}) Sent(s);
     std::string line;
     Press(VK_UP, line);

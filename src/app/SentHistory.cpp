@@ -1,4 +1,6 @@
-#include "ui/core/InputHistory.h"
+#include "app/SentHistory.h"
+
+#include <memory>
 
 #include "app/ProgramState.h"
 
@@ -10,6 +12,14 @@ std::string EntryText(int32_t index) {
 }
 
 }  // namespace
+
+bool RememberSentLine(const std::string& line) {
+    auto entry = std::make_unique<HistoryEntry>();
+    entry->Line = line;
+    if (State.SentHistory->Append(std::move(entry)) == NoIndex) return false;
+    State.HistoryCursor = State.SentHistory->GetCount();
+    return true;
+}
 
 std::optional<std::string> HistoryKeyDown(int key) {
     const int32_t count = State.SentHistory->GetCount();
