@@ -25,6 +25,7 @@
 #include "net/Receiver.h"
 #include "platform/WinError.h"
 #include "ui/AppEvents.h"
+#include "ui/KeyLetters.h"
 #include "ui/MainFormTray.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
@@ -134,8 +135,8 @@ class FormKeyPreview : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ShortcutOverride) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->modifiers() & Qt::AltModifier) &&
-                (key->key() == Qt::Key_S || key->key() == Qt::Key_A)) {
+            const int code = WindowKey(*key);
+            if ((key->modifiers() & Qt::AltModifier) && (code == Qt::Key_S || code == Qt::Key_A)) {
                 key->accept();
                 return true;
             }
@@ -149,7 +150,8 @@ class FormKeyPreview : public QObject {
             form_.Button1->click();
             return true;
         }
-        const bool used = form_.VostelFormKeyDown(key->key(), key->modifiers());
+        // The window's keys take a letter key by its Latin letter under any layout.
+        const bool used = form_.VostelFormKeyDown(WindowKey(*key), key->modifiers());
         const bool usedByInput =
             watched == form_.Edit1 && form_.Edit1KeyDown(key->key(), key->modifiers());
         // A key the window acted on goes no further: the input line would type the
