@@ -188,8 +188,11 @@ class OuterSizeKeeper : public QObject {
     void Check() {
         const QWindow* window = form_.windowHandle();
         if (window == nullptr) return;
+        // A window in the tray or minimised may lose its frame for the while; the
+        // frame it comes back with is the one it had.
+        if (!form_.isVisible() || form_.isMinimized()) return;
         const QMargins margins = window->frameMargins();
-        if (margins == applied_) return;
+        if (margins == applied_ || margins.isNull()) return;
         const int extraWidth = margins.left() + margins.right();
         const int extraHeight = margins.top() + margins.bottom();
         const int grownWidth = extraWidth - (applied_.left() + applied_.right());
@@ -421,11 +424,11 @@ void TMainForm::VostelFormCreate() {
     }
     State.ThreadStarted = true;
     // The application hooks: the receiver's events, activation and minimising.
+    // The program counts as activated when its main window becomes the active
+    // window, as the user sees it: Qt already counts the application active while
+    // only the tray menu is open, and would not report the window's return.
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) OnActivate();
-            });
+    ActivationHooked = true;
     UpdateCaption();
     Memo1->InsertLine(QString::fromStdString(LoadResText(TextId::Banner)));
     if (State.OnTop != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -531,6 +534,9 @@ void TMainForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         OnMinimize();
+    }
+    if (event->type() == QEvent::ActivationChange && ActivationHooked && isActiveWindow()) {
+        OnActivate();
     }
 }
 
