@@ -107,6 +107,19 @@ QStringList SelectedRows(QListWidget* list) {
     return rows;
 }
 
+// Chooses a menu item with the real pointer: the pointer rests on the item until
+// the menu highlights it, which shows that the menu has the pointer, then clicks.
+bool ChooseItem(QMenu* menu, QAction* item) {
+    if (!QTest::qWaitForWindowExposed(menu)) return false;
+    const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
+    for (int i = 0; i < 100 && menu->activeAction() != item; ++i) {
+        Xdotool({QStringLiteral("mousemove"), QString::number(at.x() + i % 2),
+                 QString::number(at.y())});
+        QTest::qWait(30);
+    }
+    return menu->activeAction() == item && Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
 // What a right-click opened: the menu on show (null for none) and its items.
 struct OpenedMenu {
     QMenu* menu = nullptr;
@@ -142,7 +155,7 @@ OpenedMenu RightClick(QWidget* widget, QPoint at, QListWidget* list,
             if (!item->isSeparator()) items << item;
         }
         if (index >= 0 && index < items.size()) {
-            PointerClick(menu, menu->actionGeometry(items[index]).center());
+            ChooseItem(menu, items[index]);
         } else {
             PressKeys(QStringLiteral("Escape"));
         }
@@ -179,6 +192,9 @@ class DesktopTest : public QObject {
     void cleanup() {
         ClosePopups();
         SetLayout(QStringLiteral("us"));
+        // A modifier left down by a failed step would turn the next clicks into the
+        // window manager's Alt+drag.
+        Xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L"), QStringLiteral("Shift_L")});
     }
 
     void altKeysFollowTheLayoutAndFallBackToTheKeysPlace_data() {
@@ -299,8 +315,7 @@ class DesktopTest : public QObject {
         } else {
             QVERIFY(PointerClick(icon, QPoint(5, 5), 3));
             QTRY_VERIFY(form.TrayPopupMenu1->isVisible());
-            QVERIFY(PointerClick(form.TrayPopupMenu1,
-                                 form.TrayPopupMenu1->actionGeometry(form.Restore1).center()));
+            QVERIFY(ChooseItem(form.TrayPopupMenu1, form.Restore1));
         }
         QTRY_VERIFY(ReadGeometry(form.winId()).viewable);
         QTRY_COMPARE(ActiveWindow(), form.winId());
@@ -326,9 +341,7 @@ class DesktopTest : public QObject {
 
         QVERIFY(PointerClick(icon, QPoint(5, 5), 3));
         QTRY_VERIFY(form.TrayPopupMenu1->isVisible());
-        QTest::qWait(100);
-        QVERIFY(PointerClick(form.TrayPopupMenu1,
-                             form.TrayPopupMenu1->actionGeometry(form.Restore1).center()));
+        QVERIFY(ChooseItem(form.TrayPopupMenu1, form.Restore1));
         QTRY_VERIFY(ReadGeometry(form.winId()).viewable);
         QTRY_COMPARE(ActiveWindow(), form.winId());
         QTRY_VERIFY(!form.TrayComp1->Animated());
