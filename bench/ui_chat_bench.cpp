@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/ui/support/FormControls.h"
 #include "app/ProgramState.h"
 #include "config/Settings.h"
 #include "net/Datagram.h"
@@ -115,12 +116,13 @@ void FileThousandRepliesInWindow(benchmark::State& state) {
         return;
     }
     TMainForm& form = *program.Form;
+    const QListWidget* list = ListBox1(form);
     for (auto _ : state) {
         for (int i = 0; i < kPeers; ++i) {
             QCoreApplication::postEvent(QCoreApplication::instance(),
                                         new UserIdEvent(PeerReply(i)));
         }
-        if (!SpinUntil([&] { return form.ListBox1->count() == kPeers + 2; })) {
+        if (!SpinUntil([&] { return list->count() == kPeers + 2; })) {
             state.SkipWithError("replies not filed");
             break;
         }

@@ -25,6 +25,8 @@ struct ProgramState {
     int Socket = 0;  // descriptor; 0 until the endpoint is opened
     uint32_t TaskbarCreatedMsg = 0;
     int LogHandle = 0;  // descriptor of the open log file; 0 while closed
+    // The one main window, kept by the record as the program keeps it; only the window
+    // sets and clears it, and nothing below the UI reads it (those reach it as ChatView).
     TMainForm* MainForm = nullptr;
     std::string ExeDir;
     std::unique_ptr<GrowList<HostEntry>> HostList;

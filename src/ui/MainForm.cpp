@@ -129,7 +129,8 @@ constexpr Qt::KeyboardModifiers kShiftAltCtrl =
 // are stopped so that one key press sends once.
 class FormKeyPreview : public QObject {
   public:
-    explicit FormKeyPreview(TMainForm& form) : QObject(&form), form_(form) {}
+    FormKeyPreview(TMainForm& form, QLineEdit* edit, QPushButton* sendAll, QPushButton* sendTo)
+        : QObject(&form), form_(form), edit_(edit), sendAll_(sendAll), sendTo_(sendTo) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -144,16 +145,16 @@ class FormKeyPreview : public QObject {
         }
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool onButton = watched == form_.Button1 || watched == form_.Button2;
+        const bool onButton = watched == sendAll_ || watched == sendTo_;
         if (IsEnter(key->key()) && !(key->modifiers() & kShiftAltCtrl)) {
             if (onButton) return false;
-            form_.Button1->click();
+            sendAll_->click();
             return true;
         }
         // The window's keys take a letter key by its Latin letter under any layout.
         const bool used = form_.VostelFormKeyDown(WindowKey(*key), key->modifiers());
         const bool usedByInput =
-            watched == form_.Edit1 && form_.Edit1KeyDown(key->key(), key->modifiers());
+            watched == edit_ && form_.Edit1KeyDown(key->key(), key->modifiers());
         // A key the window acted on goes no further: the input line would type the
         // letter of Alt+S, and a button would press itself on a modified Enter.
         return used || usedByInput || (onButton && IsEnter(key->key()));
@@ -161,6 +162,9 @@ class FormKeyPreview : public QObject {
 
   private:
     TMainForm& form_;
+    QLineEdit* edit_;
+    QPushButton* sendAll_;
+    QPushButton* sendTo_;
 };
 
 // The settings give the window's outer size, frame included; the frame is known
@@ -284,7 +288,7 @@ void TMainForm::BuildControls() {
     setTabOrder(ListBox1, Memo1);
     Edit1->setFocus();
 
-    auto* preview = new FormKeyPreview(*this);
+    auto* preview = new FormKeyPreview(*this, Edit1, Button1, Button2);
     for (QWidget* control :
          std::initializer_list<QWidget*>{Edit1, Button1, Button2, ListBox1, Memo1}) {
         control->installEventFilter(preview);

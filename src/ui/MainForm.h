@@ -107,7 +107,17 @@ class TMainForm : public QWidget, public WindowView {
     void OpenLogFile();
     void CloseLogFile();
 
-    // Controls, named as in the layout.
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    // Controls, named as in the layout and found by those object names from outside.
     QListWidget* ListBox1 = nullptr;
     MessagePane* Memo1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -118,7 +128,7 @@ class TMainForm : public QWidget, public WindowView {
     QMenu* TrayPopupMenu1 = nullptr;
     TrayIcon* TrayComp1 = nullptr;
 
-    // Items of the menus that commands and tests reach by name.
+    // Items of the menus.
     QAction* RefreshUserlist1 = nullptr;
     QAction* ClearMessages1 = nullptr;
     QMenu* Status1 = nullptr;
@@ -137,16 +147,6 @@ class TMainForm : public QWidget, public WindowView {
     QAction* Status2DND = nullptr;
     QAction* Exit1 = nullptr;
 
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-  private:
     void BuildControls();
     void BuildMenus();
     void ApplyGeometryAndColours();

@@ -22,6 +22,15 @@
 
 namespace {
 
+// The window's controls by their object names, as any code outside it finds them.
+template <class T>
+T* Control(const TMainForm* form, const char* name) {
+    return form->findChild<T*>(QLatin1String(name));
+}
+QListWidget* RosterList(const TMainForm* form) {
+    return Control<QListWidget>(form, "ListBox1");
+}
+
 struct Answer {
     bool Ok = true;
     QString Text;
@@ -96,10 +105,10 @@ Answer Click(const QString& object) {
 }
 
 Answer Select(TMainForm* form, const QStringList& rows) {
-    form->ListBox1->clearSelection();
+    RosterList(form)->clearSelection();
     int matched = 0;
-    for (int i = 0; i < form->ListBox1->count(); ++i) {
-        QListWidgetItem* item = form->ListBox1->item(i);
+    for (int i = 0; i < RosterList(form)->count(); ++i) {
+        QListWidgetItem* item = RosterList(form)->item(i);
         if (rows.contains(item->text())) {
             item->setSelected(true);
             ++matched;
@@ -132,7 +141,7 @@ Answer Trigger(TMainForm* form, const QString& name) {
 }
 
 Answer Hint(TMainForm* form, int row) {
-    QListWidget* list = form->ListBox1;
+    QListWidget* list = RosterList(form);
     QPoint at;
     if (row >= 0) {
         if (row >= list->count()) return Fail("no such row");
@@ -150,9 +159,9 @@ Answer Hint(TMainForm* form, int row) {
 
 Answer Roster(TMainForm* form) {
     QString out;
-    for (int i = 0; i < form->ListBox1->count(); ++i) {
+    for (int i = 0; i < RosterList(form)->count(); ++i) {
         const UserEntry* entry = State.UserList ? State.UserList->GetAt(i) : nullptr;
-        const QListWidgetItem* item = form->ListBox1->item(i);
+        const QListWidgetItem* item = RosterList(form)->item(i);
         out += item->text() + '\t';
         if (entry != nullptr) {
             out += QString::fromStdString(entry->Address) + '\t' + QString::number(entry->Status) +
@@ -173,7 +182,7 @@ Answer StateDump(TMainForm* form) {
     out += "HistoryCursor=" + QString::number(State.HistoryCursor) + '\n';
     out +=
         "History=" + QString::number(State.SentHistory ? State.SentHistory->GetCount() : 0) + '\n';
-    out += "Input=" + form->Edit1->text() + '\n';
+    out += "Input=" + Control<QLineEdit>(form, "Edit1")->text() + '\n';
     const QWidget* focus = QApplication::focusWidget();
     out += "Focus=" + (focus ? focus->objectName() : QString()) + '\n';
     return {true, out};
@@ -181,7 +190,8 @@ Answer StateDump(TMainForm* form) {
 
 Answer Pane(TMainForm* form) {
     QString out;
-    for (int i = 0; i < form->Memo1->LineCount(); ++i) out += form->Memo1->Line(i) + '\n';
+    for (int i = 0; i < Control<MessagePane>(form, "Memo1")->LineCount(); ++i)
+        out += Control<MessagePane>(form, "Memo1")->Line(i) + '\n';
     return {true, out};
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/Foreground.h"
 #include "platform/Mci.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
@@ -66,7 +67,7 @@ std::string ErrorText(uint32_t code) {
 // The lines the pane gained above the banner, newest first.
 QStringList NewLines(const TMainForm& form) {
     QStringList lines;
-    for (int i = 0; i + 1 < form.Memo1->LineCount(); ++i) lines << form.Memo1->Line(i);
+    for (int i = 0; i + 1 < Memo1(form)->LineCount(); ++i) lines << Memo1(form)->Line(i);
     return lines;
 }
 
@@ -193,13 +194,13 @@ class AlertsTest : public QObject {
         State.BeepTimeList->Clear();
         for (int f : frequencies) State.BeepFreqList->Append(NewShort(static_cast<int16_t>(f)));
         for (int t : durations) State.BeepTimeList->Append(NewShort(static_cast<int16_t>(t)));
-        const int linesBefore = program.Form().Memo1->LineCount();
+        const int linesBefore = Memo1(program.Form())->LineCount();
         PlayAlert(program.Form());
         QStringList played;
         for (const std::string& call : audio_->calls) played << QString::fromStdString(call);
         QCOMPARE(played, sounds);
         // Beeps report nothing.
-        QCOMPARE(program.Form().Memo1->LineCount(), linesBefore);
+        QCOMPARE(Memo1(program.Form())->LineCount(), linesBefore);
     }
 
     void soundFileGoesThroughTheMciCommands_data() {
@@ -213,12 +214,12 @@ class AlertsTest : public QObject {
         ProgramFixture program;
         State.PlaySound = 1;
         State.PlayFile = file.toStdString();
-        const int linesBefore = program.Form().Memo1->LineCount();
+        const int linesBefore = Memo1(program.Form())->LineCount();
         PlayAlert(program.Form());
         // The device is closed again, so the next alert opens it anew.
         PlayAlert(program.Form());
         QCOMPARE(audio_->calls, (Calls{"file " + State.PlayFile, "file " + State.PlayFile}));
-        QCOMPARE(program.Form().Memo1->LineCount(), linesBefore);
+        QCOMPARE(Memo1(program.Form())->LineCount(), linesBefore);
         QCOMPARE(mciSendString("play VostelSnd wait"), MCIERR_INVALID_DEVICE_NAME);
     }
 

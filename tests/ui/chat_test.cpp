@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "app/ProgramState.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppEvents.h"
 #include "ui/MainForm.h"
@@ -29,7 +30,7 @@ void PostReply(const char* name, const char* address, int16_t status) {
 
 QStringList Rows(const TMainForm& form) {
     QStringList rows;
-    for (int i = 0; i < form.ListBox1->count(); ++i) rows << form.ListBox1->item(i)->text();
+    for (int i = 0; i < ListBox1(form)->count(); ++i) rows << ListBox1(form)->item(i)->text();
     return rows;
 }
 
@@ -60,15 +61,15 @@ class ChatTest : public QObject {
         PostReply("Bo", "10.1.1.2", 1);
         PostReply("Cy", "10.1.1.3", 0);
         PostReply("J\x81rgen", "10.1.1.4", 2);
-        QTRY_COMPARE(form.ListBox1->count(), 6);
+        QTRY_COMPARE(ListBox1(form)->count(), 6);
         QCOMPARE(Rows(form), (QStringList{"--- Online ---", "Cy", "Ana", "--- Offline ---",
                                           "J\u00fcrgen", "Bo"}));
         QCOMPARE(State.OnlineCount, int16_t{3});
-        QCOMPARE(form.Memo1->Line(0), QStringLiteral("(J\u00fcrgen): has connected"));
+        QCOMPARE(Memo1(form)->Line(0), QStringLiteral("(J\u00fcrgen): has connected"));
         // Bo comes back online: top of the first group, announced again.
         PostReply("Bo", "10.1.1.2", 0);
-        QTRY_COMPARE(form.ListBox1->item(1)->text(), QStringLiteral("Bo"));
-        QCOMPARE(form.Memo1->Line(0), QStringLiteral("(Bo): has connected"));
+        QTRY_COMPARE(ListBox1(form)->item(1)->text(), QStringLiteral("Bo"));
+        QCOMPARE(Memo1(form)->Line(0), QStringLiteral("(Bo): has connected"));
     }
 
     void hintFollowsThePointer() {
@@ -76,8 +77,8 @@ class ChatTest : public QObject {
         TMainForm& form = program.Form();
         form.show();
         PostReply("Ana", "10.1.1.1", 0);
-        QTRY_COMPARE(form.ListBox1->count(), 3);
-        QListWidget* list = form.ListBox1;
+        QTRY_COMPARE(ListBox1(form)->count(), 3);
+        QListWidget* list = ListBox1(form);
         QCOMPARE(list->toolTip(), QStringLiteral("List of users"));
         const char* const expected[] = {"0.0.0.0", "10.1.1.1", "0.0.0.0"};
         for (int row = 0; row < 3; ++row) {
@@ -97,14 +98,14 @@ class ChatTest : public QObject {
     void refreshFromTheMenuAndTheTimer() {
         ProgramFixture program("[Settings]\nIntervalBroadcast=0\n");
         TMainForm& form = program.Form();
-        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!Timer1(form)->isActive());
         QCOMPARE(State.RefreshCount.load(), 1u);  // the start-up refresh
-        form.RefreshUserlist1->trigger();
+        RefreshUserlist1(form)->trigger();
         QCOMPARE(State.RefreshCount.load(), 2u);
         // The timer's handler is the same refresh.
-        form.Timer1->start(5);
+        Timer1(form)->start(5);
         QTRY_VERIFY(State.RefreshCount.load() >= 4u);
-        form.Timer1->stop();
+        Timer1(form)->stop();
     }
 
     void sendAllWithEnterThenRecallWithTheArrows() {
@@ -112,12 +113,12 @@ class ChatTest : public QObject {
         TMainForm& form = program.Form();
         form.show();
         PostReply("Ana", kPeer, 0);
-        QTRY_COMPARE(form.ListBox1->count(), 3);
+        QTRY_COMPARE(ListBox1(form)->count(), 3);
         for (const char* line : {"alpha", "beta", "gamma"}) {
-            Type(form.Edit1, line);
-            QTest::keyClick(form.Edit1, Qt::Key_Return);
-            QCOMPARE(form.Memo1->Line(0), QStringLiteral("(Mira): ") + line);
-            QCOMPARE(form.Edit1->text(), QString());
+            Type(Edit1(form), line);
+            QTest::keyClick(Edit1(form), Qt::Key_Return);
+            QCOMPARE(Memo1(form)->Line(0), QStringLiteral("(Mira): ") + line);
+            QCOMPARE(Edit1(form)->text(), QString());
         }
         QCOMPARE(State.SentHistory->GetCount(), 3);
         QCOMPARE(State.HistoryCursor, 3);
@@ -133,13 +134,13 @@ class ChatTest : public QObject {
             {Qt::Key_Down, Qt::NoModifier, ""},         {Qt::Key_Down, Qt::NoModifier, ""},
         };
         for (const auto& step : walk) {
-            QTest::keyClick(form.Edit1, step.key, step.modifiers);
-            QCOMPARE(form.Edit1->text(), QString::fromLatin1(step.shows));
+            QTest::keyClick(Edit1(form), step.key, step.modifiers);
+            QCOMPARE(Edit1(form)->text(), QString::fromLatin1(step.shows));
         }
         // A recalled line sent again becomes the newest entry.
-        QTest::keyClick(form.Edit1, Qt::Key_Up);
-        QTest::keyClick(form.Edit1, Qt::Key_Up);
-        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        QTest::keyClick(Edit1(form), Qt::Key_Up);
+        QTest::keyClick(Edit1(form), Qt::Key_Up);
+        QTest::keyClick(Edit1(form), Qt::Key_Return);
         QCOMPARE(State.SentHistory->GetCount(), 4);
         QCOMPARE(QString::fromStdString(State.SentHistory->GetAt(3)->Line), QStringLiteral("beta"));
         QCOMPARE(State.HistoryCursor, 4);
@@ -150,26 +151,26 @@ class ChatTest : public QObject {
         TMainForm& form = program.Form();
         form.show();
         PostReply("Ana", kPeer, 0);
-        QTRY_COMPARE(form.ListBox1->count(), 3);
-        Type(form.Edit1, "still here");
-        form.Button1->click();
-        QCOMPARE(form.Memo1->Line(0), QStringLiteral("(Mira): still here"));
-        QCOMPARE(form.Edit1->text(), QStringLiteral("still here"));
+        QTRY_COMPARE(ListBox1(form)->count(), 3);
+        Type(Edit1(form), "still here");
+        Button1(form)->click();
+        QCOMPARE(Memo1(form)->Line(0), QStringLiteral("(Mira): still here"));
+        QCOMPARE(Edit1(form)->text(), QStringLiteral("still here"));
         QCOMPARE(State.HistoryCursor, 1);
-        form.Edit1->clear();
-        QTest::keyClick(form.Edit1, Qt::Key_Up);
-        QCOMPARE(form.Edit1->text(), QStringLiteral("still here"));
+        Edit1(form)->clear();
+        QTest::keyClick(Edit1(form), Qt::Key_Up);
+        QCOMPARE(Edit1(form)->text(), QStringLiteral("still here"));
     }
 
     void nobodyToReachKeepsTheText() {
         ProgramFixture program("[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
         form.show();
-        const int lines = form.Memo1->LineCount();
-        Type(form.Edit1, "anyone?");
-        form.Button1->click();
-        QCOMPARE(form.Edit1->text(), QStringLiteral("anyone?"));
-        QCOMPARE(form.Memo1->LineCount(), lines);
+        const int lines = Memo1(form)->LineCount();
+        Type(Edit1(form), "anyone?");
+        Button1(form)->click();
+        QCOMPARE(Edit1(form)->text(), QStringLiteral("anyone?"));
+        QCOMPARE(Memo1(form)->LineCount(), lines);
         QCOMPARE(State.SentHistory->GetCount(), 0);
         QVERIFY(program.boxes.shown.empty());
     }
@@ -180,22 +181,22 @@ class ChatTest : public QObject {
         form.show();
         PostReply("Ana", kPeer, 0);
         PostReply("Bo", "127.0.0.3", 1);
-        QTRY_COMPARE(form.ListBox1->count(), 4);
-        Type(form.Edit1, "psst");
-        form.Button2->click();
+        QTRY_COMPARE(ListBox1(form)->count(), 4);
+        Type(Edit1(form), "psst");
+        Button2(form)->click();
         QCOMPARE(program.boxes.shown.size(), size_t{1});
         QCOMPARE(program.boxes.shown[0].text, std::string("No selected users"));
-        QCOMPARE(form.Edit1->text(), QStringLiteral("psst"));
+        QCOMPARE(Edit1(form)->text(), QStringLiteral("psst"));
 
-        form.ListBox1->item(3)->setSelected(true);  // Bo
-        form.Button2->click();
-        QCOMPARE(form.Memo1->Line(0), QStringLiteral("(Mira)(Bo): psst"));
-        QCOMPARE(form.Edit1->text(), QString());
+        ListBox1(form)->item(3)->setSelected(true);  // Bo
+        Button2(form)->click();
+        QCOMPARE(Memo1(form)->Line(0), QStringLiteral("(Mira)(Bo): psst"));
+        QCOMPARE(Edit1(form)->text(), QString());
 
-        form.ListBox1->item(1)->setSelected(true);  // and Ana
-        Type(form.Edit1, "both");
-        form.Button2->click();
-        QCOMPARE(form.Memo1->Line(0), QStringLiteral("(Mira)(*): both"));
+        ListBox1(form)->item(1)->setSelected(true);  // and Ana
+        Type(Edit1(form), "both");
+        Button2(form)->click();
+        QCOMPARE(Memo1(form)->Line(0), QStringLiteral("(Mira)(*): both"));
         QCOMPARE(program.boxes.shown.size(), size_t{1});
     }
 };

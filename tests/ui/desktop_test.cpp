@@ -29,6 +29,7 @@
 
 #include "app/ProgramState.h"
 #include "support/BoxHelpers.h"
+#include "support/FormControls.h"
 #include "support/PaneHelpers.h"
 #include "support/ProgramFixture.h"
 #include "support/XDesktop.h"
@@ -235,29 +236,29 @@ class DesktopTest : public QObject {
         ProgramFixture program("[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
         AddPeer(form, "Olek", "127.0.0.2");
-        Row(form.ListBox1, "Olek")->setSelected(true);
+        Row(ListBox1(form), "Olek")->setSelected(true);
         QVERIFY(ShowFramed(form));
         QVERIFY(SetLayout(layout));
         // Qt reads the new map from the server's notification.
         QTest::qWait(300);
-        form.Edit1->setFocus();
-        form.Edit1->setText(QStringLiteral("privet"));
-        const int linesBefore = form.Memo1->LineCount();
+        Edit1(form)->setFocus();
+        Edit1(form)->setText(QStringLiteral("privet"));
+        const int linesBefore = Memo1(form)->LineCount();
 
         QVERIFY(PressKeys(keys));
         if (sends == QLatin1String("to")) {
-            QTRY_VERIFY(PaneLines(*form.Memo1).contains(QStringLiteral("(Mira)(Olek): privet")));
+            QTRY_VERIFY(PaneLines(*Memo1(form)).contains(QStringLiteral("(Mira)(Olek): privet")));
         } else if (sends == QLatin1String("all")) {
-            QTRY_VERIFY(PaneLines(*form.Memo1).contains(QStringLiteral("(Mira): privet")));
+            QTRY_VERIFY(PaneLines(*Memo1(form)).contains(QStringLiteral("(Mira): privet")));
         } else {
             QTest::qWait(300);
-            QCOMPARE(form.Memo1->LineCount(), linesBefore);
+            QCOMPARE(Memo1(form)->LineCount(), linesBefore);
             return;
         }
         // Sent once, and the letter is not typed into the line.
-        QTRY_COMPARE(form.Edit1->text(), QString());
+        QTRY_COMPARE(Edit1(form)->text(), QString());
         QTest::qWait(200);
-        QVERIFY(form.Edit1->text().isEmpty());
+        QVERIFY(Edit1(form)->text().isEmpty());
     }
 
     void popUpBringsAMinimisedWindowToTheFront() {
@@ -270,7 +271,7 @@ class DesktopTest : public QObject {
 
         QCoreApplication::postEvent(qApp,
                                     Incoming(UM_USER_MSG, "SendUserMsg\nAda\nhello").release());
-        QTRY_VERIFY(PaneLines(*form.Memo1).contains(QStringLiteral("(Ada): hello")));
+        QTRY_VERIFY(PaneLines(*Memo1(form)).contains(QStringLiteral("(Ada): hello")));
         QTRY_COMPARE(WmState(form.winId()), QStringLiteral("Normal"));
         QTRY_COMPARE(ActiveWindow(), form.winId());
         QVERIFY(!form.isMinimized());
@@ -314,8 +315,8 @@ class DesktopTest : public QObject {
             QVERIFY(PointerClick(icon, QPoint(5, 5), 1, 2));
         } else {
             QVERIFY(PointerClick(icon, QPoint(5, 5), 3));
-            QTRY_VERIFY(form.TrayPopupMenu1->isVisible());
-            QVERIFY(ChooseItem(form.TrayPopupMenu1, form.Restore1));
+            QTRY_VERIFY(TrayPopupMenu1(form)->isVisible());
+            QVERIFY(ChooseItem(TrayPopupMenu1(form), Restore1(form)));
         }
         QTRY_VERIFY(ReadGeometry(form.winId()).viewable);
         QTRY_COMPARE(ActiveWindow(), form.winId());
@@ -337,14 +338,14 @@ class DesktopTest : public QObject {
         // A message while the window is in the tray sets the icon going.
         QCoreApplication::postEvent(qApp,
                                     Incoming(UM_USER_MSG, "SendUserMsg\nAda\nhello").release());
-        QTRY_VERIFY(form.TrayComp1->Animated());
+        QTRY_VERIFY(TrayComp1(form)->Animated());
 
         QVERIFY(PointerClick(icon, QPoint(5, 5), 3));
-        QTRY_VERIFY(form.TrayPopupMenu1->isVisible());
-        QVERIFY(ChooseItem(form.TrayPopupMenu1, form.Restore1));
+        QTRY_VERIFY(TrayPopupMenu1(form)->isVisible());
+        QVERIFY(ChooseItem(TrayPopupMenu1(form), Restore1(form)));
         QTRY_VERIFY(ReadGeometry(form.winId()).viewable);
         QTRY_COMPARE(ActiveWindow(), form.winId());
-        QTRY_VERIFY(!form.TrayComp1->Animated());
+        QTRY_VERIFY(!TrayComp1(form)->Animated());
     }
 
     void aboutIsCentredByItsFrameOnTheScreen() {
@@ -386,7 +387,7 @@ class DesktopTest : public QObject {
         for (const char* name : {"Anna", "Boris", "Carl"}) {
             AddPeer(form, name, "127.0.0.2");
         }
-        QListWidget* list = form.ListBox1;
+        QListWidget* list = ListBox1(form);
         QVERIFY(ShowFramed(form));
         for (const char* name : {"Anna", "Boris", "Carl"}) Row(list, name)->setSelected(true);
         const QStringList three{QStringLiteral("Anna"), QStringLiteral("Boris"),
@@ -402,7 +403,7 @@ class DesktopTest : public QObject {
         };
         for (const QPoint& place : places) {
             const OpenedMenu opened = RightClick(list->viewport(), place, list);
-            QCOMPARE(opened.menu, form.PopupMenu1);
+            QCOMPARE(opened.menu, PopupMenu1(form));
             QCOMPARE(opened.selectedRows, three);
             QCOMPARE(SelectedRows(list), three);
         }
@@ -414,7 +415,7 @@ class DesktopTest : public QObject {
         form.ShowLine("Ada", "first line", "");
         form.ShowLine("Ada", "second line", "");
         QVERIFY(ShowFramed(form));
-        MessagePane* pane = form.Memo1;
+        MessagePane* pane = Memo1(form);
         const QPoint inPane = pane->viewport()->rect().center();
         const QStringList copyMenu{QStringLiteral("Copy"), QStringLiteral("Select All")};
 
@@ -423,7 +424,7 @@ class DesktopTest : public QObject {
         OpenedMenu opened =
             RightClick(pane->viewport(), inPane, nullptr, [](const OpenedMenu&) { return 1; });
         QVERIFY(opened.menu != nullptr);
-        QVERIFY(opened.menu != form.PopupMenu1);
+        QVERIFY(opened.menu != PopupMenu1(form));
         QCOMPARE(opened.texts, copyMenu);
         QCOMPARE(opened.enabled, (QList<bool>{false, true}));
         QTRY_COMPARE(pane->SelectedText(), PaneLines(*pane).join(QLatin1Char('\n')));
@@ -435,16 +436,16 @@ class DesktopTest : public QObject {
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), pane->SelectedText());
 
         // The input line keeps its own edit menu.
-        opened = RightClick(form.Edit1, form.Edit1->rect().center(), nullptr);
+        opened = RightClick(Edit1(form), Edit1(form)->rect().center(), nullptr);
         QVERIFY(opened.menu != nullptr);
-        QVERIFY(opened.menu != form.PopupMenu1);
+        QVERIFY(opened.menu != PopupMenu1(form));
         QVERIFY(opened.texts.contains(QStringLiteral("Paste")));
 
         // The rest of the window has the window's menu: between the two buttons.
         const QPoint between =
-            (form.Button2->geometry().topRight() + form.Button1->geometry().bottomLeft()) / 2;
+            (Button2(form)->geometry().topRight() + Button1(form)->geometry().bottomLeft()) / 2;
         opened = RightClick(&form, between, nullptr);
-        QCOMPARE(opened.menu, form.PopupMenu1);
+        QCOMPARE(opened.menu, PopupMenu1(form));
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/ProgramState.h"
 #include "platform/OemCodePage.h"
+#include "support/FormControls.h"
 #include "support/PaneHelpers.h"
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
@@ -72,7 +73,7 @@ class IncomingMessageTest : public QObject {
         QVERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
         State.Status = static_cast<int16_t>(status);
         const QByteArray logBefore = ReadAll(logPath);
-        const QStringList before = PaneLines(*form.Memo1);
+        const QStringList before = PaneLines(*Memo1(form));
 
         auto event = Incoming(kind, datagram.toStdString());
         QCOMPARE(form.HandleAppMessage(event.get()), handled);
@@ -80,28 +81,28 @@ class IncomingMessageTest : public QObject {
 
         const QByteArray logged = ReadAll(logPath).mid(logBefore.size());
         if (line.isEmpty()) {
-            QCOMPARE(PaneLines(*form.Memo1), before);
+            QCOMPARE(PaneLines(*Memo1(form)), before);
             QCOMPARE(logged, QByteArray());
         } else {
-            QCOMPARE(form.Memo1->LineCount(), before.size() + 1);
-            QCOMPARE(form.Memo1->Line(0), line);
+            QCOMPARE(Memo1(form)->LineCount(), before.size() + 1);
+            QCOMPARE(Memo1(form)->Line(0), line);
             QCOMPARE(logged, QByteArray(CharToOem(line.toStdString()).c_str()) + '\n');
         }
-        QCOMPARE(form.TrayComp1->Animated(), animated);
+        QCOMPARE(TrayComp1(form)->Animated(), animated);
     }
 
     void postedMessagesArriveThroughTheApplicationHook() {
         ProgramFixture program("[Main]\nUserName=Mira\nUserName2=Olek\n[Settings]\nInsertTime=0\n");
         TMainForm& form = program.Form();
         form.PopupMenu1Popup();
-        form.ChangeUsername2->trigger();
+        ChangeUsername2(form)->trigger();
         QCoreApplication::postEvent(
             qApp, Incoming(UM_USER_TO_MSG, "SendUserToMsg\nAda\nfor you").release());
         QCoreApplication::postEvent(qApp,
                                     Incoming(UM_USER_MSG, "SendUserMsg\nAda\nfor all").release());
-        QTRY_COMPARE(form.Memo1->Line(0), QStringLiteral("(Ada): for all"));
+        QTRY_COMPARE(Memo1(form)->Line(0), QStringLiteral("(Ada): for all"));
         // The addressee is the name in use when the message is shown.
-        QCOMPARE(form.Memo1->Line(1), QStringLiteral("(Ada)(Olek): for you"));
+        QCOMPARE(Memo1(form)->Line(1), QStringLiteral("(Ada)(Olek): for you"));
     }
 };
 

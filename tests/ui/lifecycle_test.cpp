@@ -9,6 +9,7 @@
 
 #include "app/ProgramState.h"
 #include "app/Texts.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
@@ -22,11 +23,11 @@ class LifecycleTest : public QObject {
         ProgramFixture program;
         TMainForm& form = program.Form();
         QVERIFY(form.IsCreateDone());
-        QCOMPARE(form.Memo1->LineCount(), 1);
-        QCOMPARE(form.Memo1->Line(0).toStdString(), LoadResText(71));
-        QCOMPARE(form.ListBox1->count(), 2);
-        QCOMPARE(form.ListBox1->item(0)->text(), QStringLiteral("--- Online ---"));
-        QCOMPARE(form.ListBox1->item(1)->text(), QStringLiteral("--- Offline ---"));
+        QCOMPARE(Memo1(form)->LineCount(), 1);
+        QCOMPARE(Memo1(form)->Line(0).toStdString(), LoadResText(71));
+        QCOMPARE(ListBox1(form)->count(), 2);
+        QCOMPARE(ListBox1(form)->item(0)->text(), QStringLiteral("--- Online ---"));
+        QCOMPARE(ListBox1(form)->item(1)->text(), QStringLiteral("--- Offline ---"));
         QCOMPARE(State.OnlineCount, int16_t{1});
         // The first refresh has run.
         QCOMPARE(State.RefreshCount.load(), 1u);
@@ -48,8 +49,8 @@ class LifecycleTest : public QObject {
         QFETCH(int, intervalMs);
         ProgramFixture program("[Settings]\nIntervalBroadcast=" + setting.toStdString() + "\n");
         TMainForm& form = program.Form();
-        QCOMPARE(form.Timer1->isActive(), active);
-        if (active) QCOMPARE(form.Timer1->interval(), intervalMs);
+        QCOMPARE(Timer1(form)->isActive(), active);
+        if (active) QCOMPARE(Timer1(form)->interval(), intervalMs);
     }
 
     void closeQueryTable_data() {
@@ -128,8 +129,8 @@ class LifecycleTest : public QObject {
             logPath.toStdString() + "\n");
         TMainForm& form = program.Form();
         form.show();
-        QVERIFY(form.Timer1->isActive());
-        QVERIFY(form.TrayComp1->Active());
+        QVERIFY(Timer1(form)->isActive());
+        QVERIFY(TrayComp1(form)->Active());
         // A folder where the settings file should be: no key can be written.
         const QString ini = QString::fromStdString(program.IniPath());
         QVERIFY(QFile::remove(ini));
@@ -140,8 +141,8 @@ class LifecycleTest : public QObject {
         QCOMPARE(program.boxes.shown.size(), size_t{1});
         QCOMPARE(program.boxes.shown[0].text, "Unable to write to " + program.IniPath());
         // The steps before the write have run: timer stopped, log closed, icon gone.
-        QVERIFY(!form.Timer1->isActive());
-        QVERIFY(!form.TrayComp1->Active());
+        QVERIFY(!Timer1(form)->isActive());
+        QVERIFY(!TrayComp1(form)->Active());
         const QByteArray logged = [&] {
             QFile file(logPath);
             file.open(QIODevice::ReadOnly);
@@ -177,7 +178,7 @@ class LifecycleTest : public QObject {
         // The close handler would have written the file and taken the icon away.
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), original);
-        QVERIFY(form.TrayComp1->Active());
+        QVERIFY(TrayComp1(form)->Active());
         QVERIFY(!State.ThreadStarted);
     }
 

@@ -23,6 +23,7 @@
 #include "net/Roster.h"
 #include "platform/LogFile.h"
 #include "platform/OemCodePage.h"
+#include "support/FormControls.h"
 #include "support/PaneHelpers.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppEvents.h"
@@ -70,11 +71,11 @@ class MainWindowTest : public QObject {
             QRect grown;         // client 675 x 400
             QRect shrunk;        // client 420 x 150
         } rows[] = {
-            {form.ListBox1, {10, 10, 140, 205}, {10, 10, 140, 345}, {10, 10, 140, 95}},
-            {form.Memo1, {165, 10, 300, 205}, {165, 10, 500, 345}, {165, 10, 245, 95}},
-            {form.Edit1, {165, 226, 300, 24}, {165, 366, 500, 24}, {165, 116, 245, 24}},
-            {form.Button2, {10, 226, 60, 25}, {10, 366, 60, 25}, {10, 116, 60, 25}},
-            {form.Button1, {90, 226, 60, 25}, {90, 366, 60, 25}, {90, 116, 60, 25}},
+            {ListBox1(form), {10, 10, 140, 205}, {10, 10, 140, 345}, {10, 10, 140, 95}},
+            {Memo1(form), {165, 10, 300, 205}, {165, 10, 500, 345}, {165, 10, 245, 95}},
+            {Edit1(form), {165, 226, 300, 24}, {165, 366, 500, 24}, {165, 116, 245, 24}},
+            {Button2(form), {10, 226, 60, 25}, {10, 366, 60, 25}, {10, 116, 60, 25}},
+            {Button1(form), {90, 226, 60, 25}, {90, 366, 60, 25}, {90, 116, 60, 25}},
         };
         form.resize(475, 260);
         for (const auto& row : rows) QCOMPARE(row.control->geometry(), row.atLayoutSize);
@@ -112,20 +113,20 @@ class MainWindowTest : public QObject {
                                  "PopupMenu1", "TrayPopupMenu1"}) {
             QVERIFY2(form.findChild<QObject*>(QString::fromLatin1(name)) != nullptr, name);
         }
-        QCOMPARE(form.Button1->text(), QStringLiteral("Send&All"));
-        QCOMPARE(form.Button2->text(), QStringLiteral("&SendTo"));
-        QCOMPARE(form.Edit1->maxLength(), 512);
-        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QCOMPARE(form.ListBox1->toolTip(), QStringLiteral("List of users"));
-        QCOMPARE(form.ListBox1->sizeHintForRow(0), 16);
+        QCOMPARE(Button1(form)->text(), QStringLiteral("Send&All"));
+        QCOMPARE(Button2(form)->text(), QStringLiteral("&SendTo"));
+        QCOMPARE(Edit1(form)->maxLength(), 512);
+        QCOMPARE(ListBox1(form)->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(ListBox1(form)->toolTip(), QStringLiteral("List of users"));
+        QCOMPARE(ListBox1(form)->sizeHintForRow(0), 16);
         // Characters 14 pixels high, in the window and the controls that show its text.
         for (QWidget* control :
-             {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.Memo1),
-              static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.ListBox1)}) {
+             {static_cast<QWidget*>(&form), static_cast<QWidget*>(Memo1(form)),
+              static_cast<QWidget*>(Edit1(form)), static_cast<QWidget*>(ListBox1(form))}) {
             QCOMPARE(control->font().pixelSize(), 14);
         }
 
-        QWidget* chain[] = {form.Edit1, form.Button1, form.Button2, form.ListBox1, form.Memo1};
+        QWidget* chain[] = {Edit1(form), Button1(form), Button2(form), ListBox1(form), Memo1(form)};
         for (size_t i = 0; i + 1 < std::size(chain); ++i) {
             QWidget* next = chain[i]->nextInFocusChain();
             while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
@@ -138,7 +139,7 @@ class MainWindowTest : public QObject {
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(QApplication::focusWidget(), form.Edit1);
+        QCOMPARE(QApplication::focusWidget(), Edit1(form));
     }
 
     void settingsColoursAreAppliedAsBlueGreenRed() {
@@ -148,25 +149,25 @@ class MainWindowTest : public QObject {
         TMainForm& form = program.Form();
         QCOMPARE(form.palette().color(QPalette::WindowText), Rgb(0x01, 0x02, 0x03));
         QCOMPARE(form.palette().color(QPalette::Window), Rgb(0x0a, 0x0b, 0x0c));
-        QCOMPARE(form.ListBox1->palette().color(QPalette::Text), Rgb(0x11, 0x22, 0x33));
-        QCOMPARE(form.ListBox1->palette().color(QPalette::Base), Rgb(0xaa, 0xbb, 0xcc));
-        QCOMPARE(form.Memo1->TextColour(), Rgb(0x30, 0x20, 0x10));
-        QCOMPARE(form.Memo1->BackgroundColour(), Rgb(0xd0, 0xe0, 0xf0));
-        QCOMPARE(form.Edit1->palette().color(QPalette::Text), Rgb(0x66, 0x55, 0x44));
-        QCOMPARE(form.Edit1->palette().color(QPalette::Base), Rgb(0xff, 0xee, 0xdd));
-        for (QPushButton* button : {form.Button1, form.Button2}) {
+        QCOMPARE(ListBox1(form)->palette().color(QPalette::Text), Rgb(0x11, 0x22, 0x33));
+        QCOMPARE(ListBox1(form)->palette().color(QPalette::Base), Rgb(0xaa, 0xbb, 0xcc));
+        QCOMPARE(Memo1(form)->TextColour(), Rgb(0x30, 0x20, 0x10));
+        QCOMPARE(Memo1(form)->BackgroundColour(), Rgb(0xd0, 0xe0, 0xf0));
+        QCOMPARE(Edit1(form)->palette().color(QPalette::Text), Rgb(0x66, 0x55, 0x44));
+        QCOMPARE(Edit1(form)->palette().color(QPalette::Base), Rgb(0xff, 0xee, 0xdd));
+        for (QPushButton* button : {Button1(form), Button2(form)}) {
             QCOMPARE(button->palette().color(QPalette::ButtonText), Rgb(0x01, 0x02, 0x03));
             QCOMPARE(button->palette().color(QPalette::Button),
                      QApplication::palette().color(QPalette::Button));
         }
 
         // What is drawn, not only what is set: the window and the pane's empty part.
-        form.Memo1->ClearLines();
+        Memo1(form)->ClearLines();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QImage window = form.grab().toImage();
         QCOMPARE(window.pixelColor(160, 5), Rgb(0x0a, 0x0b, 0x0c));
-        const QImage pane = form.Memo1->viewport()->grab().toImage();
+        const QImage pane = Memo1(form)->viewport()->grab().toImage();
         QCOMPARE(pane.pixelColor(pane.width() / 2, pane.height() / 2), Rgb(0xd0, 0xe0, 0xf0));
     }
 
@@ -188,9 +189,9 @@ class MainWindowTest : public QObject {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(bool(form.windowFlags() & Qt::WindowStaysOnTopHint), onTop != 0);
-        QCOMPARE(form.Memo1->ScrollBarShown(), scrollBar != 0);
-        QCOMPARE(form.Memo1->verticalScrollBar()->isVisible(), scrollBar != 0);
-        QVERIFY(!form.Memo1->horizontalScrollBar()->isVisible());
+        QCOMPARE(Memo1(form)->ScrollBarShown(), scrollBar != 0);
+        QCOMPARE(Memo1(form)->verticalScrollBar()->isVisible(), scrollBar != 0);
+        QVERIFY(!Memo1(form)->horizontalScrollBar()->isVisible());
     }
 
     void captionShowsNameAndStatus() {
@@ -204,9 +205,9 @@ class MainWindowTest : public QObject {
             int status;
             const char* word;
         } rows[] = {
-            {form.StatusAway, 1, "Away"},     {form.StatusDND, 2, "DND"},
-            {form.StatusOnline, 0, "Online"}, {form.Status2DND, 2, "DND"},
-            {form.Status2Away, 1, "Away"},    {form.Status2Online, 0, "Online"},
+            {StatusAway(form), 1, "Away"},     {StatusDND(form), 2, "DND"},
+            {StatusOnline(form), 0, "Online"}, {Status2DND(form), 2, "DND"},
+            {Status2Away(form), 1, "Away"},    {Status2Online(form), 0, "Online"},
         };
         for (const auto& row : rows) {
             row.item->trigger();
@@ -216,10 +217,10 @@ class MainWindowTest : public QObject {
         }
         form.StatusAwayClick();
         form.PopupMenu1Popup();
-        form.ChangeUsername2->trigger();
+        ChangeUsername2(form)->trigger();
         QCOMPARE(State.CurrentName.load(), State.UserName2.c_str());
         QCOMPARE(form.windowTitle(), prefix + QStringLiteral("Olek (Away)"));
-        form.ChangeUsername1->trigger();
+        ChangeUsername1(form)->trigger();
         QCOMPARE(State.CurrentName.load(), State.UserName.c_str());
         QCOMPARE(form.windowTitle(), prefix + QStringLiteral("M\u00fcra (Away)"));
     }
@@ -232,21 +233,22 @@ class MainWindowTest : public QObject {
     void contextMenusHoldTheirItemsInOrder() {
         ProgramFixture program;
         TMainForm& form = program.Form();
-        QCOMPARE(Captions(form.PopupMenu1),
+        QCOMPARE(Captions(PopupMenu1(form)),
                  QStringList({"&Refresh Userlist", "&Clear Messages", "&Status", "Change &username",
                               "-", "&Info...", "-", "&About..."}));
-        QCOMPARE(Captions(form.Status1),
+        QCOMPARE(Captions(Status1(form)),
                  QStringList({"&Online", "&Away", "&DND (Do not Disturb)"}));
-        QCOMPARE(Captions(form.ChangeUsername), QStringList({"", ""}));
-        QCOMPARE(Captions(form.TrayPopupMenu1), QStringList({"&Restore", "&Status", "-", "&Exit"}));
-        QCOMPARE(Captions(form.Status2),
+        QCOMPARE(Captions(ChangeUsername(form)), QStringList({"", ""}));
+        QCOMPARE(Captions(TrayPopupMenu1(form)),
+                 QStringList({"&Restore", "&Status", "-", "&Exit"}));
+        QCOMPARE(Captions(Status2(form)),
                  QStringList({"&Online", "&Away", "&DND (Do not Disturb)"}));
         QStringList names;
-        for (const QAction* item : form.PopupMenu1->actions()) names << item->objectName();
+        for (const QAction* item : PopupMenu1(form)->actions()) names << item->objectName();
         QCOMPARE(names, QStringList({"RefreshUserlist1", "ClearMessages1", "Status1",
                                      "ChangeUsername", "N3", "Info1", "N2", "About1"}));
-        for (QMenu* menu : {form.PopupMenu1, form.Status1, form.ChangeUsername, form.TrayPopupMenu1,
-                            form.Status2}) {
+        for (QMenu* menu : {PopupMenu1(form), Status1(form), ChangeUsername(form),
+                            TrayPopupMenu1(form), Status2(form)}) {
             for (const QAction* item : menu->actions()) {
                 QVERIFY(!item->isCheckable());
                 QVERIFY(item->shortcut().isEmpty());
@@ -257,24 +259,24 @@ class MainWindowTest : public QObject {
     void nameSubmenuNeedsASecondName() {
         ProgramFixture program("[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
-        QVERIFY(!form.ChangeUsername->menuAction()->isEnabled());
+        QVERIFY(!ChangeUsername(form)->menuAction()->isEnabled());
         for (int opening = 0; opening < 3; ++opening) {
             form.PopupMenu1Popup();
-            QVERIFY(!form.ChangeUsername->menuAction()->isEnabled());
-            QCOMPARE(form.ChangeUsername1->text(), QString());
+            QVERIFY(!ChangeUsername(form)->menuAction()->isEnabled());
+            QCOMPARE(ChangeUsername1(form)->text(), QString());
         }
 
         State.UserName2 = "\x8eke";  // A-umlaut in the OEM page
         form.PopupMenu1Popup();
-        QVERIFY(form.ChangeUsername->menuAction()->isEnabled());
-        QCOMPARE(form.ChangeUsername1->text(), QStringLiteral("Mira"));
-        QCOMPARE(form.ChangeUsername2->text(), QStringLiteral("\u00c4ke"));
+        QVERIFY(ChangeUsername(form)->menuAction()->isEnabled());
+        QCOMPARE(ChangeUsername1(form)->text(), QStringLiteral("Mira"));
+        QCOMPARE(ChangeUsername2(form)->text(), QStringLiteral("\u00c4ke"));
 
         // A name of the full 15 characters shows whole, also where each character
         // takes three bytes of window text (light shade, 0xb0 in the OEM page).
         State.UserName2 = std::string(15, '\xb0');
         form.PopupMenu1Popup();
-        QCOMPARE(form.ChangeUsername2->text(), QString(15, QChar(0x2591)));
+        QCOMPARE(ChangeUsername2(form)->text(), QString(15, QChar(0x2591)));
     }
 
     void sendKeys_data() {
@@ -331,8 +333,8 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(QApplication::focusWidget(), target);
 
         // Every send goes in through a button's click.
-        QSignalSpy all(form.Button1, &QPushButton::clicked);
-        QSignalSpy selected(form.Button2, &QPushButton::clicked);
+        QSignalSpy all(Button1(form), &QPushButton::clicked);
+        QSignalSpy selected(Button2(form), &QPushButton::clicked);
         QTest::keyClick(target, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
         // An access key presses its button only after a short animation; wait it out.
         QTest::qWait(250);
@@ -346,18 +348,18 @@ class MainWindowTest : public QObject {
         ProgramFixture program("[Settings]\nClearInput=0\nInsertTime=0\n[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
         QVERIFY(ActiveWindowWithOnePeer(form));
-        form.Edit1->setFocus();
-        form.Edit1->setText(QStringLiteral("hello"));
-        const int before = form.Memo1->LineCount();
+        Edit1(form)->setFocus();
+        Edit1(form)->setText(QStringLiteral("hello"));
+        const int before = Memo1(form)->LineCount();
         for (const Qt::KeyboardModifiers modifiers :
              {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
             const Qt::Key key = modifiers == Qt::AltModifier ? Qt::Key_A : Qt::Key_Return;
-            QTest::keyClick(form.Edit1, key, modifiers);
+            QTest::keyClick(Edit1(form), key, modifiers);
         }
-        QCOMPARE(form.Memo1->LineCount(), before + 2);
-        QCOMPARE(form.Memo1->Line(0), QStringLiteral("(Mira): hello"));
-        QCOMPARE(form.Memo1->Line(1), QStringLiteral("(Mira): hello"));
-        QCOMPARE(form.Edit1->text(), QStringLiteral("hello"));
+        QCOMPARE(Memo1(form)->LineCount(), before + 2);
+        QCOMPARE(Memo1(form)->Line(0), QStringLiteral("(Mira): hello"));
+        QCOMPARE(Memo1(form)->Line(1), QStringLiteral("(Mira): hello"));
+        QCOMPARE(Edit1(form)->text(), QStringLiteral("hello"));
     }
 
     void inputLineStillGetsItsKeysBehindTheWindow() {
@@ -366,12 +368,12 @@ class MainWindowTest : public QObject {
         ProgramFixture program("[Main]\nUserName=Mira\n");
         TMainForm& form = program.Form();
         QVERIFY(ActiveWindowWithOnePeer(form));
-        form.Edit1->setFocus();
-        QTest::keyClicks(form.Edit1, QStringLiteral("first"));
-        QTest::keyClick(form.Edit1, Qt::Key_Return);
-        QCOMPARE(form.Edit1->text(), QString());
-        QTest::keyClick(form.Edit1, Qt::Key_Up);
-        QCOMPARE(form.Edit1->text(), QStringLiteral("first"));
+        Edit1(form)->setFocus();
+        QTest::keyClicks(Edit1(form), QStringLiteral("first"));
+        QTest::keyClick(Edit1(form), Qt::Key_Return);
+        QCOMPARE(Edit1(form)->text(), QString());
+        QTest::keyClick(Edit1(form), Qt::Key_Up);
+        QCOMPARE(Edit1(form)->text(), QStringLiteral("first"));
     }
 
     void pastedLinesKeepTheFirstLineOnly_data() {
@@ -402,12 +404,12 @@ class MainWindowTest : public QObject {
         QFETCH(int, caretAfter);
         ProgramFixture program;
         TMainForm& form = program.Form();
-        form.Edit1->setText(before);
-        form.Edit1->setCursorPosition(caret);
+        Edit1(form)->setText(before);
+        Edit1(form)->setCursorPosition(caret);
         QApplication::clipboard()->setText(pasted);
-        form.Edit1->paste();
-        QCOMPARE(form.Edit1->text(), after);
-        QCOMPARE(form.Edit1->cursorPosition(), caretAfter);
+        Edit1(form)->paste();
+        QCOMPARE(Edit1(form)->text(), after);
+        QCOMPARE(Edit1(form)->cursorPosition(), caretAfter);
     }
 
     void escMinimisesOnlyWhenAllowed_data() {
@@ -430,7 +432,7 @@ class MainWindowTest : public QObject {
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTest::keyClick(form.Edit1, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(Edit1(form), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
         QCoreApplication::processEvents();
         QCOMPARE(form.isMinimized(), minimised);
     }
@@ -468,12 +470,12 @@ class MainWindowTest : public QObject {
         TMainForm& form = program.Form();
         State.InsertTime = static_cast<int16_t>(insertTime);
         form.ShowLine(name.toStdString(), text.toStdString(), addressee.toStdString());
-        const QString line = form.Memo1->Line(0);
+        const QString line = Memo1(form)->Line(0);
         QVERIFY2(
             QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(line).hasMatch(),
             qPrintable(line));
         // Newest on top, the banner below.
-        QCOMPARE(form.Memo1->Line(1).toStdString(), LoadResText(71));
+        QCOMPARE(Memo1(form)->Line(1).toStdString(), LoadResText(71));
     }
 
     void logOfTwoRunsHoldsBothHeadersAndLinesOldestFirst() {
@@ -495,7 +497,8 @@ class MainWindowTest : public QObject {
                 form.HandleAppMessage(Incoming(kind, datagram).get());
             }
             // The banner is in the pane but not in the log.
-            QCOMPARE(form.Memo1->Line(form.Memo1->LineCount() - 1).toStdString(), LoadResText(71));
+            QCOMPARE(Memo1(form)->Line(Memo1(form)->LineCount() - 1).toStdString(),
+                     LoadResText(71));
             form.show();
             QVERIFY(form.close());
         }
@@ -524,9 +527,9 @@ class MainWindowTest : public QObject {
             ProgramFixture program("[Settings]\nInsertTime=0\nEnableLog=1\nLogFile=" + logPath +
                                    "\n");
             TMainForm& form = program.Form();
-            QCOMPARE(form.Memo1->Line(0),
+            QCOMPARE(Memo1(form)->Line(0),
                      QStringLiteral("(Vostel): Could not open Log file, error 32"));
-            QCOMPARE(form.Memo1->Line(1).toStdString(), LoadResText(71));
+            QCOMPARE(Memo1(form)->Line(1).toStdString(), LoadResText(71));
             QCOMPARE(State.EnableLog, 0);
             form.ShowLine("Mira", "not logged", "");
             form.show();
@@ -546,12 +549,12 @@ class MainWindowTest : public QObject {
         TMainForm& form = program.Form();
         form.ShowLine("Mira", "one", "");
         form.ShowLine("Mira", "two", "");
-        QCOMPARE(form.Memo1->LineCount(), 3);
+        QCOMPARE(Memo1(form)->LineCount(), 3);
         const QByteArray logged = ReadAll(logPath);
-        form.ClearMessages1->trigger();
-        QCOMPARE(form.Memo1->LineCount(), 0);
+        ClearMessages1(form)->trigger();
+        QCOMPARE(Memo1(form)->LineCount(), 0);
         form.ShowLine("Olek", "after", "");
-        QCOMPARE(PaneLines(*form.Memo1), QStringList({"(Olek): after"}));
+        QCOMPARE(PaneLines(*Memo1(form)), QStringList({"(Olek): after"}));
         QCOMPARE(ReadAll(logPath), logged + "(Olek): after\n");
     }
 };

@@ -17,6 +17,7 @@
 #include "app/ProgramState.h"
 #include "app/Texts.h"
 #include "platform/Audio.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
@@ -181,7 +182,7 @@ class SoundOutputTest : public QObject {
     void beepsAndFileReachTheOutput() {
         ProgramFixture program;
         TMainForm& form = program.Form();
-        const int linesBefore = form.Memo1->LineCount();
+        const int linesBefore = Memo1(form)->LineCount();
 
         State.PlaySound = 2;
         State.BeepFreqList->Clear();
@@ -201,7 +202,7 @@ class SoundOutputTest : public QObject {
         State.PlayFile = wav.toStdString();
         PlayAlert(form);
         QTest::qWait(300);
-        QCOMPARE(form.Memo1->LineCount(), linesBefore);
+        QCOMPARE(Memo1(form)->LineCount(), linesBefore);
 
         recorder_.terminate();
         QVERIFY(recorder_.waitForFinished(5000));
@@ -251,15 +252,15 @@ class SoundOutputTest : public QObject {
         State.PlaySound = 1;
         State.PlayFile = wav.toStdString();
         PlayAlert(form);
-        QCOMPARE(form.Memo1->LineCount(), 2);
-        QVERIFY2(form.Memo1->Line(0).contains(QStringLiteral("MCI error (262): ")),
-                 qPrintable(form.Memo1->Line(0)));
+        QCOMPARE(Memo1(form)->LineCount(), 2);
+        QVERIFY2(Memo1(form)->Line(0).contains(QStringLiteral("MCI error (262): ")),
+                 qPrintable(Memo1(form)->Line(0)));
         // Beeps report nothing and return.
         State.PlaySound = 2;
         State.BeepFreqList->Append(NewShort(440));
         State.BeepTimeList->Append(NewShort(10));
         PlayAlert(form);
-        QCOMPARE(form.Memo1->LineCount(), 2);
+        QCOMPARE(Memo1(form)->LineCount(), 2);
     }
 };
 

@@ -23,6 +23,7 @@
 
 #include "app/ProgramState.h"
 #include "net/Roster.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "support/XSession.h"
 #include "ui/AboutDialog.h"
@@ -125,10 +126,10 @@ class TrayHostTest : public QObject {
     void iconDocksWithItsHint() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        QVERIFY(form.TrayComp1->Active());
+        QVERIFY(TrayComp1(form)->Active());
         const QPointer<QWidget> icon = SettledIcon();
         QVERIFY(icon);
-        QVERIFY(form.TrayComp1->Shown());
+        QVERIFY(TrayComp1(form)->Shown());
         // The program icon is drawn in the panel.
         QTRY_VERIFY(ColourCount(OnScreen(icon)) >= 4);
 
@@ -152,7 +153,7 @@ class TrayHostTest : public QObject {
         QTRY_VERIFY(ColourCount(OnScreen(icon)) >= 4);
         const QImage still = OnScreen(icon);
         AnimationStart(form);
-        QVERIFY(form.TrayComp1->Animated());
+        QVERIFY(TrayComp1(form)->Animated());
         QSet<qint64> pictures;
         for (int i = 0; i < 12; ++i) {
             QTest::qWait(100);
@@ -160,7 +161,7 @@ class TrayHostTest : public QObject {
             pictures.insert(static_cast<qint64>(qHashBits(image.constBits(), image.sizeInBytes())));
         }
         QVERIFY2(pictures.size() >= 4, "the panel should show the frames changing");
-        form.TrayComp1->SetAnimated(false);
+        TrayComp1(form)->SetAnimated(false);
         QTRY_COMPARE(OnScreen(icon), still);
     }
 
@@ -170,8 +171,8 @@ class TrayHostTest : public QObject {
         const QPointer<QWidget> icon = SettledIcon();
         QVERIFY(icon);
         QTest::mouseClick(icon, Qt::RightButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(form.TrayPopupMenu1->isVisible());
-        form.TrayPopupMenu1->hide();
+        QTRY_VERIFY(TrayPopupMenu1(form)->isVisible());
+        TrayPopupMenu1(form)->hide();
 
         QVERIFY(form.isHidden());
         QTest::mouseDClick(icon, Qt::LeftButton, {}, QPoint(5, 5));
@@ -181,7 +182,7 @@ class TrayHostTest : public QObject {
     void panelRestartPutsTheIconBack() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         QVERIFY(SettledIcon());
         AnimationStart(form);
         gPanel.Stop();
@@ -202,7 +203,7 @@ class TrayHostTest : public QObject {
         gPanel.Stop();
         QTRY_VERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         ProgramFixture program(kMonitorOn);
-        TrayIcon& tray = *program.Form().TrayComp1;
+        TrayIcon& tray = *TrayComp1(program.Form());
         // Without a host the icon keeps its state.
         QVERIFY(tray.Active());
         QVERIFY(!tray.Shown());
@@ -235,17 +236,17 @@ int TakeScreenshots(const QString& dir) {
                   "Lunch at 12:30 in the usual place? Anyone who wants to come along is "
                   "welcome, we have booked a long table.",
                   "");
-    form.Edit1->setText(QStringLiteral("See you there"));
+    Edit1(form)->setText(QStringLiteral("See you there"));
     form.show();
     bool saved = QTest::qWaitForWindowExposed(&form);
     QTest::qWait(300);
     saved = form.grab().save(dir + QStringLiteral("/main-window.png")) && saved;
     const QPointer<QWidget> icon = SettledIcon();
     if (!icon) return 1;
-    form.TrayPopupMenu1->popup(icon->mapToGlobal(QPoint(0, icon->height())));
+    TrayPopupMenu1(form)->popup(icon->mapToGlobal(QPoint(0, icon->height())));
     QTest::qWait(300);
-    saved = form.TrayPopupMenu1->grab().save(dir + QStringLiteral("/tray-menu.png")) && saved;
-    form.TrayPopupMenu1->hide();
+    saved = TrayPopupMenu1(form)->grab().save(dir + QStringLiteral("/tray-menu.png")) && saved;
+    TrayPopupMenu1(form)->hide();
     QTimer::singleShot(300, [&] {
         saved = AboutDlg->grab().save(dir + QStringLiteral("/about.png")) && saved;
         AboutDlg->accept();

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "app/ProgramState.h"
+#include "support/FormControls.h"
 #include "support/ProgramFixture.h"
 #include "ui/AppEvents.h"
 #include "ui/MainForm.h"
@@ -84,7 +85,7 @@ class TrayTest : public QObject {
         QFETCH(bool, on);
         ProgramFixture program(ini.toStdString());
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         QCOMPARE(tray.Active(), on);
         QCOMPARE(tray.Enabled(), on);
         QCOMPARE(tray.Hint(), on ? QStringLiteral("Vostel. 1 users") : QString());
@@ -95,7 +96,7 @@ class TrayTest : public QObject {
 
         // The layout's fixed parts, whatever the setting.
         QCOMPARE(tray.Interval(), 150);
-        QCOMPARE(tray.PopupMenu(), form.TrayPopupMenu1);
+        QCOMPARE(tray.PopupMenu(), TrayPopupMenu1(form));
         QVERIFY(!tray.Icon().isNull());
         QCOMPARE(tray.Icon().pixmap(32, 32).size(), QSize(32, 32));
         QCOMPARE(form.windowIcon().cacheKey() != 0, true);
@@ -129,7 +130,7 @@ class TrayTest : public QObject {
         QFETCH(QString, hint);
         ProgramFixture program(kMonitorOn);
         program.Form().UpdateTrayHint(count);
-        QCOMPARE(program.Form().TrayComp1->Hint(), hint);
+        QCOMPARE(TrayComp1(program.Form())->Hint(), hint);
     }
 
     void hintFollowsTheRoster() {
@@ -144,7 +145,7 @@ class TrayTest : public QObject {
             UserIdEvent event(std::move(entry));
             QVERIFY(form.HandleAppMessage(&event));
         };
-        const auto hint = [&form] { return form.TrayComp1->Hint(); };
+        const auto hint = [&form] { return TrayComp1(form)->Hint(); };
         reply("anna", "198.18.0.2", 0);
         QCOMPARE(hint(), QStringLiteral("Vostel. 2 users"));
         reply("boris", "198.18.0.3", 1);
@@ -186,14 +187,14 @@ class TrayTest : public QObject {
         QCOMPARE(QApplication::activeWindow() != nullptr, applicationActive);
         State.Status = static_cast<int16_t>(status);
         AnimationStart(form);
-        QCOMPARE(form.TrayComp1->Animated(), animates);
-        QCOMPARE(form.TrayComp1->CurrentFrame(), animates ? 0 : -1);
+        QCOMPARE(TrayComp1(form)->Animated(), animates);
+        QCOMPARE(TrayComp1(form)->CurrentFrame(), animates ? 0 : -1);
     }
 
     void framesRunInOrderEvery150msAndStartAgain() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         AnimationStart(form);
         QVERIFY(tray.Animated());
         // 15 frames of 150 ms and a little more: every frame once, in order, then the first.
@@ -218,7 +219,7 @@ class TrayTest : public QObject {
     void activationStopsTheAnimationUnlessMinimised() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         form.showMinimized();
         AnimationStart(form);
         QVERIFY(tray.Animated());
@@ -236,7 +237,7 @@ class TrayTest : public QObject {
 
     void activationLeavesTheIconAloneWithoutTheMonitor() {
         ProgramFixture program;
-        TrayIcon& tray = *program.Form().TrayComp1;
+        TrayIcon& tray = *TrayComp1(program.Form());
         tray.SetAnimated(true);
         program.Form().OnActivate();
         QVERIFY(tray.Animated());
@@ -293,10 +294,10 @@ class TrayTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.showMinimized();
         QTRY_VERIFY(form.isHidden());
-        auto* icon = form.TrayComp1->findChild<QSystemTrayIcon*>();
+        auto* icon = TrayComp1(form)->findChild<QSystemTrayIcon*>();
         QVERIFY(icon != nullptr);
         if (how == QLatin1String("restore")) {
-            form.Restore1->trigger();
+            Restore1(form)->trigger();
         } else if (how == QLatin1String("double click")) {
             emit icon->activated(QSystemTrayIcon::DoubleClick);
         } else {
@@ -311,11 +312,11 @@ class TrayTest : public QObject {
     void aDisabledIconIgnoresTheMouse() {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         auto* icon = tray.findChild<QSystemTrayIcon*>();
         int doubleClicks = 0;
         QObject::connect(&tray, &TrayIcon::DblClick, [&doubleClicks] { ++doubleClicks; });
-        QCOMPARE(icon->contextMenu(), form.TrayPopupMenu1);
+        QCOMPARE(icon->contextMenu(), TrayPopupMenu1(form));
         emit icon->activated(QSystemTrayIcon::DoubleClick);
         // A single click is no double click where the host reports both.
         emit icon->activated(QSystemTrayIcon::Trigger);
@@ -330,17 +331,17 @@ class TrayTest : public QObject {
         ProgramFixture program(kMonitorOn);
         TMainForm& form = program.Form();
         QStringList items;
-        for (QAction* action : form.TrayPopupMenu1->actions()) {
+        for (QAction* action : TrayPopupMenu1(form)->actions()) {
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
         QCOMPARE(items, (QStringList{QStringLiteral("&Restore"), QStringLiteral("&Status"),
                                      QStringLiteral("-"), QStringLiteral("&Exit")}));
         QStringList status;
-        for (QAction* action : form.Status2->actions()) status << action->text();
+        for (QAction* action : Status2(form)->actions()) status << action->text();
         QCOMPARE(status, (QStringList{QStringLiteral("&Online"), QStringLiteral("&Away"),
                                       QStringLiteral("&DND (Do not Disturb)")}));
         // No default item: a double click runs no menu item.
-        QVERIFY(form.TrayPopupMenu1->defaultAction() == nullptr);
+        QVERIFY(TrayPopupMenu1(form)->defaultAction() == nullptr);
     }
 
     void exitGoesThroughTheCloseQuery_data() {
@@ -364,16 +365,16 @@ class TrayTest : public QObject {
             form.showMinimized();
             QTRY_VERIFY(form.isHidden());
         }
-        form.Exit1->trigger();
+        Exit1(form)->trigger();
         if (everlasting != 0) {
             // Refused without a word: the window and the icon stay as they were.
             QCOMPARE(form.isVisible(), !hidden);
-            QVERIFY(form.TrayComp1->Active());
+            QVERIFY(TrayComp1(form)->Active());
             QVERIFY(program.boxes.shown.empty());
         } else {
             // The close handler ran: the icon has left the notification area.
             QVERIFY(!form.isVisible());
-            QVERIFY(!form.TrayComp1->Active());
+            QVERIFY(!TrayComp1(form)->Active());
         }
     }
 
@@ -387,7 +388,7 @@ class TrayTest : public QObject {
         QFETCH(bool, monitor);
         ProgramFixture program(monitor ? kMonitorOn : "");
         TMainForm& form = program.Form();
-        TrayIcon& tray = *form.TrayComp1;
+        TrayIcon& tray = *TrayComp1(form);
         if (monitor) {
             AnimationStart(form);
             tray.SetHint(QStringLiteral("stale"));
@@ -402,7 +403,7 @@ class TrayTest : public QObject {
 
     void aStatusNotifierWatcherComingBackIsNoticed() {
         ProgramFixture program(kMonitorOn);
-        TrayIcon& tray = *program.Form().TrayComp1;
+        TrayIcon& tray = *TrayComp1(program.Form());
         int restarts = 0;
         QObject::connect(&tray, &TrayIcon::HostRestart, [&restarts] { ++restarts; });
         // The watcher is registered from a connection of its own, as a tray host would.
