@@ -17,6 +17,7 @@
 #include <string>
 
 #include "support/BoxHelpers.h"
+#include "support/FormControls.h"
 #include "support/PaneHelpers.h"
 #include "support/ProgramFixture.h"
 #include "support/XSession.h"
@@ -109,7 +110,7 @@ class ErrorBoxDesktopTest : public QObject {
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         AddPeer(form, "Olek", "127.0.0.2");
-        form.Edit1->setText(QStringLiteral("psst"));
+        Edit1(form)->setText(QStringLiteral("psst"));
 
         bool answered = false;
         WhileItWaits([&] {
@@ -121,20 +122,20 @@ class ErrorBoxDesktopTest : public QObject {
             QTRY_VERIFY(StackedAbove(box, &form));
 
             // Pick the user, click into the input line, type, press "&SendTo".
-            QListWidget* list = form.ListBox1;
+            QListWidget* list = ListBox1(form);
             QListWidgetItem* olek = list->findItems(QStringLiteral("Olek"), Qt::MatchExactly)[0];
             QVERIFY(PointerClick(list->viewport(), list->visualItemRect(olek).center()));
             QTRY_VERIFY(olek->isSelected());
             QTRY_VERIFY(form.isActiveWindow());
-            QVERIFY(PointerClick(form.Edit1));
-            QTRY_VERIFY(form.Edit1->hasFocus());
+            QVERIFY(PointerClick(Edit1(form)));
+            QTRY_VERIFY(Edit1(form)->hasFocus());
             QVERIFY(Xdotool({QStringLiteral("key"), QStringLiteral("End")}));
             QVERIFY(KeyboardType(QStringLiteral(" now")));
-            QTRY_COMPARE(form.Edit1->text(), QStringLiteral("psst now"));
-            QVERIFY(PointerClick(form.Button2));
+            QTRY_COMPARE(Edit1(form)->text(), QStringLiteral("psst now"));
+            QVERIFY(PointerClick(Button2(form)));
             // The program hears its own message on loopback, so the sent line may
             // already have the received one above it.
-            QTRY_VERIFY(PaneLines(*form.Memo1)
+            QTRY_VERIFY(PaneLines(*Memo1(form))
                             .mid(0, 2)
                             .contains(QStringLiteral("(Mira)(Olek): psst now")));
 
@@ -143,7 +144,7 @@ class ErrorBoxDesktopTest : public QObject {
             answered = true;
             QVERIFY(PointerClick(box->button(QMessageBox::Ok)));
         });
-        form.Button2->click();  // nothing selected yet: "No selected users"
+        Button2(form)->click();  // nothing selected yet: "No selected users"
         QVERIFY(answered);
         QVERIFY(OpenBoxes().isEmpty());
         QVERIFY(!watchdog.Fired());

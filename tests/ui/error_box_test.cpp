@@ -16,6 +16,7 @@
 #include "app/ProgramState.h"
 #include "platform/UdpSocket.h"
 #include "support/BoxHelpers.h"
+#include "support/FormControls.h"
 #include "support/PaneHelpers.h"
 #include "support/ProgramFixture.h"
 #include "ui/MainForm.h"
@@ -100,7 +101,7 @@ class ErrorBoxTest : public QObject {
         Watchdog watchdog;
         QVERIFY(OpenActive(form));
         AddPeer(form, "Olek", kPeer);
-        form.Edit1->setText(QStringLiteral("psst"));
+        Edit1(form)->setText(QStringLiteral("psst"));
         bool answered = false;
         WhileItWaits([&] {
             QMessageBox* box = WaitForBox(QStringLiteral("No selected users"));
@@ -108,27 +109,27 @@ class ErrorBoxTest : public QObject {
             QVERIFY(QApplication::activeModalWidget() == nullptr);
             QVERIFY(form.isEnabled());
             // Pick the user, click into the input line, add to the text, send.
-            QListWidget* list = form.ListBox1;
+            QListWidget* list = ListBox1(form);
             QListWidgetItem* olek = list->findItems(QStringLiteral("Olek"), Qt::MatchExactly)[0];
             ClickOn(list->viewport(), list->visualItemRect(olek).center());
             QVERIFY(olek->isSelected());
-            ClickOn(form.Edit1);
+            ClickOn(Edit1(form));
             QTest::keyClick(form.windowHandle(), Qt::Key_End);
             TypeInto(&form, " now");
-            QCOMPARE(form.Edit1->text(), QStringLiteral("psst now"));
-            ClickOn(form.Button2);
+            QCOMPARE(Edit1(form)->text(), QStringLiteral("psst now"));
+            ClickOn(Button2(form));
             // The program hears its own message on loopback, so the sent line may
             // already have the received one above it.
-            QVERIFY(PaneLines(*form.Memo1)
+            QVERIFY(PaneLines(*Memo1(form))
                         .mid(0, 2)
                         .contains(QStringLiteral("(Mira)(Olek): psst now")));
-            QCOMPARE(form.Edit1->text(), QString());
+            QCOMPARE(Edit1(form)->text(), QString());
             // The box has waited all along.
             QVERIFY(box->isVisible());
             answered = true;
             PressOk(box);
         });
-        form.Button2->click();  // nothing selected yet
+        Button2(form)->click();  // nothing selected yet
         QVERIFY(answered);
         QVERIFY(OpenBoxes().isEmpty());
         QVERIFY(!watchdog.Fired());
@@ -157,14 +158,14 @@ class ErrorBoxTest : public QObject {
         AddPeer(form, "Olek", kUnreachable);
         const QString innerText =
             sendToAll ? QStringLiteral("sendto() error") : QStringLiteral("No selected users");
-        form.Edit1->setText(QStringLiteral("first"));
-        form.Edit1->setFocus();
+        Edit1(form)->setText(QStringLiteral("first"));
+        Edit1(form)->setFocus();
         QStringList returns;
 
         WhileItWaits([&] {
             QMessageBox* outer = WaitForBox(QStringLiteral("No selected users"));
             QVERIFY(outer != nullptr);
-            ClickOn(form.Edit1);
+            ClickOn(Edit1(form));
             QTest::keyClick(form.windowHandle(), Qt::Key_End);
             TypeInto(&form, " again");
             WhenBoxesShown(2, [&, outer] {
@@ -196,17 +197,17 @@ class ErrorBoxTest : public QObject {
                 QVERIFY(outer->isVisible());
                 QCOMPARE(OpenBoxes().size(), 1);
                 TypeInto(&form, "!");
-                QCOMPARE(form.Edit1->text(), QStringLiteral("first again!"));
+                QCOMPARE(Edit1(form)->text(), QStringLiteral("first again!"));
                 PressOk(outer);
             }
         });
-        form.Button2->click();
+        Button2(form)->click();
         returns << "outer";
 
         QCOMPARE(returns, (QStringList{"inner", "outer"}));
         QVERIFY(OpenBoxes().isEmpty());
         // Neither send reached anybody: the text stays, nothing is shown or kept.
-        QVERIFY(form.Edit1->text().startsWith(QStringLiteral("first again")));
+        QVERIFY(Edit1(form)->text().startsWith(QStringLiteral("first again")));
         QCOMPARE(State.SentHistory->GetCount(), 0);
         QVERIFY(!watchdog.Fired());
     }
@@ -230,7 +231,7 @@ class ErrorBoxTest : public QObject {
         // Two recipients that fail: a box for each, one after the other.
         AddPeer(form, "Olek", kUnreachable);
         AddPeer(form, "Pola", kUnreachable);
-        form.Edit1->setText(QStringLiteral("bye"));
+        Edit1(form)->setText(QStringLiteral("bye"));
 
         // Every box that reaches the screen, by its show event.
         int shown = 0;
@@ -248,7 +249,7 @@ class ErrorBoxTest : public QObject {
 
         bool sendReturned = false;
         QTimer::singleShot(0, &form, [&] {
-            form.Button1->click();
+            Button1(form)->click();
             sendReturned = true;
         });
         QTimer::singleShot(0, &form, [&] {
@@ -287,7 +288,7 @@ class ErrorBoxTest : public QObject {
         Watchdog watchdog;
         QVERIFY(OpenActive(form));
         QCOMPARE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
-        form.Edit1->setText(QStringLiteral("hello"));
+        Edit1(form)->setText(QStringLiteral("hello"));
         bool seen = false;
         WhileItWaits([&] {
             QMessageBox* box = WaitForBox(QStringLiteral("No selected users"));
@@ -296,7 +297,7 @@ class ErrorBoxTest : public QObject {
             QCOMPARE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
             PressOk(box);
         });
-        form.Button2->click();
+        Button2(form)->click();
         QVERIFY(seen);
         QVERIFY(!watchdog.Fired());
     }
