@@ -4,10 +4,10 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsndfile1-dev libpulse-dev
-                libxcb1-dev)
+                libxcb1-dev libxkbcommon-x11-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio pulseaudio-utils
                dbus-x11 dbus-daemon dbus-bin iproute2 clang libclang-rt-14-dev trayer x11-utils
-               openbox xdotool at-spi2-core python3-pyatspi)
+               openbox xdotool at-spi2-core python3-pyatspi x11-xkb-utils)
 
 want=("${build_packages[@]}")
 if [[ "${1:-}" == "--tests" ]]; then

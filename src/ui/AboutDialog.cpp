@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -116,14 +117,35 @@ TAboutDlg::TAboutDlg(QWidget* owner)
 }
 
 void TAboutDlg::showEvent(QShowEvent* event) {
-    // The box opens in the middle of the screen, wherever its owner is, never with
-    // its top-left corner off the screen.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        const QRect area = screen->geometry();
-        const QSize outer = OuterSize(this);
-        move(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
-             std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
-    }
+    CentreOnScreen();
     QDialog::showEvent(event);
+}
+
+bool TAboutDlg::event(QEvent* event) {
+    const bool result = QDialog::event(event);
+    // The window manager's frame is known only once it has framed the box, which
+    // moves or sizes the window; the box is placed again when its frame turns out
+    // other than the one it was placed with. A move by the user changes no frame.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate) &&
+        isVisible() && windowHandle() != nullptr &&
+        windowHandle()->frameMargins() != placedFrame_) {
+        CentreOnScreen();
+    }
+    return result;
+}
+
+void TAboutDlg::CentreOnScreen() {
+    // The box opens in the middle of the whole screen by its outer frame, wherever
+    // its owner is, never with its top-left corner off the screen. Until the window
+    // manager has framed it, the owner's frame stands in for its own.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QWindow* window = windowHandle();
+    placedFrame_ = window != nullptr && isVisible() ? window->frameMargins() : QMargins();
+    const QSize outer = placedFrame_.isNull() ? OuterSize(this) : size().grownBy(placedFrame_);
+    const QRect area = screen->geometry();
+    // A window's position is that of its frame.
+    move(std::max(area.x(), area.x() + (area.width() - outer.width()) / 2),
+         std::max(area.y(), area.y() + (area.height() - outer.height()) / 2));
 }

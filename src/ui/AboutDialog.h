@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 
 class QFrame;
 class QLabel;
@@ -24,6 +25,12 @@ class TAboutDlg : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    // Centres the box by its outer frame on the screen.
+    void CentreOnScreen();
+    QMargins placedFrame_;  // the frame the box was last centred with
 };
 
 // The dialog while About1Click runs, else null.

@@ -26,6 +26,7 @@
 #include "net/Receiver.h"
 #include "platform/WinError.h"
 #include "ui/AppEvents.h"
+#include "ui/KeyLetters.h"
 #include "ui/MainFormTray.h"
 #include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
@@ -137,8 +138,8 @@ class FormKeyPreview : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ShortcutOverride) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->modifiers() & Qt::AltModifier) &&
-                (key->key() == Qt::Key_S || key->key() == Qt::Key_A)) {
+            const int code = WindowKey(*key);
+            if ((key->modifiers() & Qt::AltModifier) && (code == Qt::Key_S || code == Qt::Key_A)) {
                 key->accept();
                 return true;
             }
@@ -152,7 +153,8 @@ class FormKeyPreview : public QObject {
             sendAll_->click();
             return true;
         }
-        const bool used = form_.VostelFormKeyDown(key->key(), key->modifiers());
+        // The window's keys take a letter key by its Latin letter under any layout.
+        const bool used = form_.VostelFormKeyDown(WindowKey(*key), key->modifiers());
         const bool usedByInput =
             watched == edit_ && form_.Edit1KeyDown(key->key(), key->modifiers());
         // A key the window acted on goes no further: the input line would type the
@@ -192,8 +194,11 @@ class OuterSizeKeeper : public QObject {
     void Check() {
         const QWindow* window = form_.windowHandle();
         if (window == nullptr) return;
+        // A window in the tray or minimised may lose its frame for the while; the
+        // frame it comes back with is the one it had.
+        if (!form_.isVisible() || form_.isMinimized()) return;
         const QMargins margins = window->frameMargins();
-        if (margins == applied_) return;
+        if (margins == applied_ || margins.isNull()) return;
         const int extraWidth = margins.left() + margins.right();
         const int extraHeight = margins.top() + margins.bottom();
         const int grownWidth = extraWidth - (applied_.left() + applied_.right());
@@ -429,11 +434,11 @@ void TMainForm::VostelFormCreate() {
     }
     State.ThreadStarted = true;
     // The application hooks: the receiver's events, activation and minimising.
+    // The program counts as activated when its main window becomes the active
+    // window, as the user sees it: Qt already counts the application active while
+    // only the tray menu is open, and would not report the window's return.
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) OnActivate();
-            });
+    ActivationHooked = true;
     UpdateCaption();
     Memo1->InsertLine(QString::fromStdString(LoadResText(TextId::Banner)));
     if (State.OnTop != 0) setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -539,6 +544,9 @@ void TMainForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         OnMinimize();
+    }
+    if (event->type() == QEvent::ActivationChange && ActivationHooked && isActiveWindow()) {
+        OnActivate();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -110,6 +111,7 @@ class TMainForm : public QWidget, public WindowView {
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -151,8 +153,15 @@ class TMainForm : public QWidget, public WindowView {
     void PlaceControls();
     void CreateSeparators();
 
+    // Shows the window again where it was when it went to the tray, with its size:
+    // a window manager places a window that is mapped anew by its own rules.
+    void ShowWhereLeft();
+
     bool CreateDone = false;
-    bool Closing = false;  // set once a close has been allowed and has completed
+    bool ActivationHooked = false;  // OnActivate runs on activation once created
+    QRect LeftGeometry;             // where the window was when it was hidden
+    QRect ReturnTo;                 // where it is to be, for a moment after it came back
+    bool Closing = false;           // set once a close has been allowed and has completed
 };
 
 // The one main window, set before its constructor runs.

@@ -16,9 +16,9 @@
 
 namespace {
 
-// The roster's pointer handler for the hint. The list box reports mouse moves
-// without a button only with tracking on, which the handler switches on. The
-// filter belongs to the list box, so it goes with it; while the window is being
+// The roster's pointer handler for the hint and the right button. The list box
+// reports mouse moves without a button only with tracking on, which the handler
+// switches on. The filter belongs to the list box, so it goes with it; while the window is being
 // destroyed its viewport still sees events (hide, leave), and only a mouse move,
 // which no longer comes then, reaches the window.
 class RosterMouseFilter final : public QObject {
@@ -28,12 +28,23 @@ class RosterMouseFilter final : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseMove && watched == Viewport) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint at = mouse->position().toPoint();
-            Form.ListBox1MouseMove(mouse->modifiers(), at.x(), at.y());
+        if (watched != Viewport) return false;
+        switch (event->type()) {
+            case QEvent::MouseMove: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                const QPoint at = mouse->position().toPoint();
+                Form.ListBox1MouseMove(mouse->modifiers(), at.x(), at.y());
+                return false;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+                // A right-click only opens the window's menu (the context-menu event
+                // still comes): the selection stays as the user made it.
+                return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+            default:
+                return false;
         }
-        return false;
     }
 
   private:

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
@@ -72,6 +73,7 @@ bool TMainForm::WindowMinimized() const {
 void TMainForm::ShowAppWindow(int how) {
     switch (how) {
         case SW_HIDE:
+            if (!isHidden()) LeftGeometry = geometry();
             hide();
             break;
         case SW_MINIMIZE:
@@ -79,17 +81,46 @@ void TMainForm::ShowAppWindow(int how) {
             break;
         case SW_RESTORE:
             if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
-            if (isHidden()) show();
+            if (isHidden()) ShowWhereLeft();
             break;
         default:
             break;
     }
 }
 
-// Brings the program to the front: the window is shown if hidden, raised and
-// activated. An open modal dialog stays on top and keeps the focus.
+void TMainForm::ShowWhereLeft() {
+    // Set on the hidden window, the geometry goes to the window manager as the
+    // place the program asks for. The widget's own geometry has not changed, so it
+    // would pass nothing on: the window itself is told.
+    if (LeftGeometry.isValid()) {
+        if (QWindow* window = windowHandle()) {
+            window->setGeometry(LeftGeometry);
+        } else {
+            setGeometry(LeftGeometry);
+        }
+    }
+    show();
+    // Some window managers place a window mapped anew by their own rules all the
+    // same; the first move they make in the moment after the show is overruled.
+    ReturnTo = LeftGeometry;
+    QTimer::singleShot(500, this, [this] { ReturnTo = QRect(); });
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (ReturnTo.isValid() && isVisible() && geometry().topLeft() != ReturnTo.topLeft()) {
+        const QRect place = ReturnTo;
+        ReturnTo = QRect();
+        setGeometry(place);
+    }
+}
+
+// Brings the program to the front: the window is shown if hidden, restored if
+// minimised, raised and activated. An open modal dialog stays on top and keeps the
+// focus.
 void TMainForm::SetForegroundWindow() {
-    if (isHidden()) show();
+    if (isHidden()) ShowWhereLeft();
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
     if (QWidget* modal = QApplication::activeModalWidget()) {

@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -397,8 +399,16 @@ void MessagePane::keyPressEvent(QKeyEvent* event) {
 }
 
 void MessagePane::contextMenuEvent(QContextMenuEvent* event) {
-    // The window's own menu serves the pane too.
-    event->ignore();
+    // A read-only text's edit menu: Copy (while something is selected) and Select All.
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PaneMenu"));
+    QAction* copy = menu.addAction(QStringLiteral("&Copy"), this, [this] { CopySelection(); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(HasSelection());
+    QAction* all = menu.addAction(QStringLiteral("Select &All"), this, [this] { SelectAll(); });
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(store_.Count() > 0);
+    menu.exec(event->globalPos());
 }
 
 QString MessagePane::SelectedText() const {

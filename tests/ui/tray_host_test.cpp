@@ -5,6 +5,7 @@
 // program instead saves pictures of the tray menu, the About box and the user list
 // there (docs/ holds them).
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include "ui/AboutDialog.h"
 #include "ui/InfoDialog.h"
 #include "ui/MainForm.h"
+#include "ui/MessagePane.h"
 #include "ui/TrayIcon.h"
 #include "ui/core/TrayRules.h"
 
@@ -241,6 +243,22 @@ int TakeScreenshots(const QString& dir) {
     bool saved = QTest::qWaitForWindowExposed(&form);
     QTest::qWait(300);
     saved = form.grab().save(dir + QStringLiteral("/main-window.png")) && saved;
+    // The pane's own menu, opened over the selected lines; the picture is the
+    // screen where the window lies, so that the menu shows on it.
+    MessagePane* pane = Memo1(form);
+    pane->SelectAll();
+    QTimer::singleShot(300, [&] {
+        const QPoint corner = form.mapToGlobal(QPoint(0, 0));
+        saved = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, corner.x(), corner.y(), form.width(), form.height())
+                    .save(dir + QStringLiteral("/pane-menu.png")) &&
+                saved;
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    });
+    const QPoint inPane(pane->viewport()->width() / 3, 40);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, inPane, pane->viewport()->mapToGlobal(inPane));
+    QApplication::sendEvent(pane->viewport(), &open);
+    pane->ClearSelection();
     const QPointer<QWidget> icon = SettledIcon();
     if (!icon) return 1;
     TrayPopupMenu1(form)->popup(icon->mapToGlobal(QPoint(0, icon->height())));
