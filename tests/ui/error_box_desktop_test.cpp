@@ -21,6 +21,7 @@
 #include "support/PaneHelpers.h"
 #include "support/ProgramFixture.h"
 #include "support/XSession.h"
+#include "support/XTestMain.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
 
@@ -166,15 +167,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot find xdotool (package xdotool)\n");
         return 1;
     }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        ErrorBoxDesktopTest test;
-        result = QTest::qExec(&test, argc, argv);
-    }
+    const int result = RunOnOwnDisplay<ErrorBoxDesktopTest>(argc, argv);
     gWindowManager.Stop();
     gServer.Stop();
     return result;
