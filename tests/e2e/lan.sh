@@ -259,12 +259,13 @@ press() {
     x_do "$name" key --delay 30 "$@"
 }
 
-# menu NAME KEYS...: opens the window's menu with a right click on the pane and
-# picks an item by its access keys ("r" refreshes; "s d" is Status, DND).
+# menu NAME KEYS...: opens the window's menu with a right click on the user list
+# (the pane has an edit menu of its own) and picks an item by its access keys
+# ("r" refreshes; "s d" is Status, DND).
 menu() {
     local name=$1
     shift
-    click "$name" Messages 3 || return 1
+    click "$name" Users 3 || return 1
     press "$name" "$@"
 }
 

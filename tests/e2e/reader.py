@@ -144,9 +144,15 @@ def run(command, rest):
     if command == "input":
         return whole_text(control("Message"))
     if command == "focus":
+        # A list keeps the focused state on its current row after the focus has
+        # moved on; a row counts only while its list has the focus.
         for node in descendants(main_window()):
-            if has_state(node, pyatspi.STATE_FOCUSED):
-                return node.name
+            if not has_state(node, pyatspi.STATE_FOCUSED):
+                continue
+            if node.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM) and not has_state(
+                    node.parent, pyatspi.STATE_FOCUSED):
+                continue
+            return node.name
         return ""
     if command == "box":
         return box_of(control(rest))

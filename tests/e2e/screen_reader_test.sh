@@ -54,7 +54,7 @@ heard bo insert '(ana)(bo): by the bus\n' ||
 ask bo paneselect 1 4 >/dev/null || fail "the pane refused a selection"
 [[ $(ask bo paneselection) == $'1\t4\tana' ]] || fail "the selection reads '$(ask bo paneselection)'"
 ask bo setfocus Messages >/dev/null
-wait_until 3 eval '[[ $(ask bo focus) == Messages ]]' || fail "the pane did not take the focus"
+wait_until 3 eval '[[ $(ask bo focus) == Messages ]]' || fail "the pane did not take the focus: $(ask bo focus)"
 press bo ctrl+c
 type_line bo ""
 press bo ctrl+v
