@@ -1,30 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <vector>
-
 #include "../../fuzz/ProfileFuzz.h"
+#include "support/fuzz_corpus.h"
 
-// The committed corpus of the settings-file fuzz target, replayed in the normal build:
-// every input goes through the same checks as under the fuzzer, from a buffer of its
-// exact size.
+// The committed corpus of the settings-file fuzz target, replayed in the normal build.
 TEST(ProfileFuzzCorpus, EveryInputPassesTheReadAndWriteChecks) {
-    const std::filesystem::path corpus =
-        std::filesystem::path(VOSTEL_TEST_DATA).parent_path() / "fuzz" / "corpus-profile";
-    size_t replayed = 0;
-    for (const auto& file : std::filesystem::directory_iterator(corpus)) {
-        std::ifstream in(file.path(), std::ios::binary);
-        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
-        const auto exact = std::make_unique<uint8_t[]>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), exact.get());
-        const char* broken = CheckProfile(exact.get(), bytes.size());
-        EXPECT_EQ(broken, nullptr) << file.path().filename() << ": " << broken;
-        ++replayed;
-    }
-    EXPECT_GE(replayed, 10u);
+    EXPECT_GE(ReplayFuzzCorpus("corpus-profile", CheckProfile), 10u);
 }
 
 // The checks themselves find the faults they are there for: a text in which a written
