@@ -3,9 +3,11 @@
 #include "ui/MainFormTray.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/X11WindowHints.h"
 #include "ui/MainForm.h"
 #include "ui/TrayIcon.h"
 #include "ui/core/TrayRules.h"
@@ -89,6 +91,15 @@ void TMainForm::ShowAppWindow(int how) {
 }
 
 void TMainForm::ShowWhereLeft() {
+    // A window minimised before it was hidden still asks the window manager to map
+    // it iconic (the window manager may have taken the minimised state back on its
+    // own while the window was hidden, so Qt no longer clears that request): mapped
+    // as it is, it would go straight back to the tray.
+    if (!isMinimized()) {
+        if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            AskToStartNormal(x11->connection(), static_cast<uint32_t>(winId()));
+        }
+    }
     // Set on the hidden window, the geometry goes to the window manager as the
     // place the program asks for. The widget's own geometry has not changed, so it
     // would pass nothing on: the window itself is told.
@@ -119,8 +130,8 @@ void TMainForm::moveEvent(QMoveEvent* event) {
 // minimised, raised and activated. An open modal dialog stays on top and keeps the
 // focus.
 void TMainForm::SetForegroundWindow() {
-    if (isHidden()) ShowWhereLeft();
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isHidden()) ShowWhereLeft();
     raise();
     activateWindow();
     if (QWidget* modal = QApplication::activeModalWidget()) {

@@ -290,10 +290,6 @@ class DesktopTest : public QObject {
     void theWindowComesBackFromTheTrayWhereTheUserLeftIt() {
         QFETCH(QString, away);
         QFETCH(QString, back);
-        // After Esc, a restore now and then sends the window straight back to the
-        // tray (see restoreFromTheTrayMenuStopsTheAnimation).
-        if (away == QStringLiteral("Esc") && qEnvironmentVariableIsEmpty("VOSTEL_RESTORE_RACE"))
-            QSKIP("a restore after Esc races the window manager; set VOSTEL_RESTORE_RACE=1");
         ProgramFixture program(
             "[Main]\nUserName=Mira\n[Settings]\nEnableMonitor=1\nEscMinimizeKey=1\n");
         TMainForm& form = program.Form();
@@ -332,11 +328,8 @@ class DesktopTest : public QObject {
     }
 
     void restoreFromTheTrayMenuStopsTheAnimation() {
-        // About one run in three "&Restore" brings the window back and it goes
-        // straight back to the tray; until that is found, this case runs only on
-        // request so that it cannot turn the suite red at random.
-        if (qEnvironmentVariableIsEmpty("VOSTEL_RESTORE_RACE"))
-            QSKIP("restore from the tray menu races the window manager; set VOSTEL_RESTORE_RACE=1");
+        // The window manager may take the minimised state back while the window is in
+        // the tray; the window must come back shown all the same, not go back there.
         ProgramFixture program(
             "[Main]\nUserName=Mira\n[Settings]\nEnableMonitor=1\nEscMinimizeKey=1\n");
         TMainForm& form = program.Form();

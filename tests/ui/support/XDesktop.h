@@ -103,7 +103,8 @@ inline XGeometry ReadGeometry(WId window) {
 
 // Waits until the window manager has announced itself on the root window.
 inline bool WaitForWindowManager() {
-    for (int i = 0; i < 100; ++i) {
+    // Up to 20 s: on a loaded machine openbox may take seconds to take the screen.
+    for (int i = 0; i < 400; ++i) {
         const QString text =
             RunX(QStringLiteral("xprop"),
                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
