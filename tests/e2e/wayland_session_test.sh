@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # A copy in a Wayland session: under the weston compositor (headless backend) on
-# Qt's Wayland platform, with the tray icon on and the pop-up on messages to all,
-# on a desktop whose panel shows tray icons over D-Bus (sni_watcher.py). Its
-# window is mapped by the compositor and read through the accessibility bus; its
-# tray icon is registered with the panel; it answers a query, shows a message on
-# top of its pane and logs it, and sends a line put into its input line and sent
-# through the bus alone, as the compositor has no keyboard to type with. The
-# pop-up cannot raise the window there: a window that came later stays on top.
-# The partner is bob on node 2, a peer that speaks the datagrams itself
-# (udp_peer.py), so nothing of X is involved.
+# Qt's Wayland platform, with the tray icon on, the pop-up on messages to all and
+# stay-on-top asked for, on a desktop whose panel shows tray icons over D-Bus
+# (sni_watcher.py). Its window is mapped by the compositor and read through the
+# accessibility bus; its tray icon is registered with the panel; it answers a
+# query, shows a message on top of its pane and logs it, and sends a line put
+# into its input line and sent through the bus alone, as the compositor has no
+# keyboard to type with. What Wayland leaves to the compositor is checked as a
+# user meets it: a window that comes later goes over the stay-on-top window, and
+# the pop-up cannot raise the window above it. The partner is bob on node 2, a
+# peer that speaks the datagrams itself (udp_peer.py), so nothing of X is
+# involved.
 source "$(dirname "$0")/lan.sh"
 
 for tool in weston weston-info weston-debug weston-flower; do
@@ -24,7 +26,7 @@ compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null 
 
 lan_up 2
 peer_start bob 2
-DESK_SESSION=wayland copy_prepare ana 1 PopUp=2
+DESK_SESSION=wayland copy_prepare ana 1 PopUp=2 OnTop=1
 sed -i 's/^EnableMonitor=0$/EnableMonitor=1/' "${COPY_DIR[ana]}/vostel.ini"
 # on_desk COMMAND...: runs a command on ana's desktop (its namespace, its session
 # bus, its compositor).
@@ -66,7 +68,7 @@ else
     fail "no tray icon was registered; the copy's output:"$'\n'"$(cat "${COPY_DIR[ana]}/stderr")"
 fi
 
-# Another program's window comes later and is on top.
+# Another program's window comes later and is on top, stay-on-top or not.
 on_desk weston-flower >/dev/null 2>&1 &
 LAN_PIDS+=($!)
 wait_until 10 other_on_top ||
