@@ -1,16 +1,70 @@
 #!/usr/bin/env bash
-# desk.sh DIR: the desktop of one copy, run by lan.sh inside the copy's network
-# namespace under the copy's own session bus (dbus-run-session), so that the
-# abstract sockets of D-Bus and AT-SPI are found by the program and the reader
-# alike. It starts an X server of its own (Xvfb on a free display), the openbox
-# window manager and the accessibility bus, writes the environment the program
-# needs to DIR/env, and then becomes the reader (reader.py), which lives until
+# desk.sh DIR [SESSION]: the desktop of one copy, run by lan.sh inside the
+# copy's network namespace under the copy's own session bus (dbus-run-session),
+# so that the abstract sockets of D-Bus and AT-SPI are found by the program and
+# the reader alike. An X11 session (the default) is an X server of its own (Xvfb
+# on a free display) with the openbox window manager; a Wayland session
+# (SESSION "wayland") is the weston compositor on its headless backend. Both get
+# the accessibility bus; the environment the program needs is written to
+# DIR/env, and then the desk becomes the reader (reader.py), which lives until
 # the test kills this desk's process group.
 set -u
 dir=$1
+session=${2:-x11}
 here=$(dirname "$(readlink -f "$0")")
 export XDG_RUNTIME_DIR=$dir/run
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+atspi_start() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/atspi.log" 2>&1 &
+}
+
+# The program asks the session bus for the accessibility bus: it must be there
+# first, or the bus would start a second launcher. Then the program's
+# environment is written and the desk becomes the reader.
+atspi_wait_then_read() {
+    local i
+    for ((i = 0; i < 600; i++)); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null |
+            grep -q 'boolean true' && break
+        sleep 0.05
+    done
+    echo "$(date +%T.%N) accessibility bus up" >&2
+    {
+        printf 'DBUS_SESSION_BUS_ADDRESS=%s\nXDG_RUNTIME_DIR=%s\n' \
+            "$DBUS_SESSION_BUS_ADDRESS" "$XDG_RUNTIME_DIR"
+        [[ -n ${DISPLAY-} ]] && printf 'DISPLAY=%s\n' "$DISPLAY"
+        [[ -n ${WAYLAND_DISPLAY-} ]] && printf 'WAYLAND_DISPLAY=%s\n' "$WAYLAND_DISPLAY"
+    } >"$dir/env.tmp"
+    mv "$dir/env.tmp" "$dir/env"
+    exec /usr/bin/python3 "$here/reader.py" "$dir" 2>"$dir/reader.log"
+}
+
+# The compositor listens on a socket in this desk's own runtime folder. Its
+# headless backend needs no GPU and, without --use-pixman, renders nothing; it
+# has an output but no seat, so nothing can type or click: the tests act through
+# the accessibility bus. With --debug it serves its scene graph (weston-debug
+# scene-graph), where the test finds the program's window mapped.
+if [[ $session == wayland ]]; then
+    unset DISPLAY
+    export WAYLAND_DISPLAY=wayland-vostel
+    weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1024 --height=768 \
+        --idle-time=0 --debug >"$dir/weston.log" 2>&1 &
+    echo "$!" >"$dir/weston.pid"
+    for ((i = 0; i < 600; i++)); do
+        timeout 2 weston-info >/dev/null 2>&1 && break
+        kill -0 "$(<"$dir/weston.pid")" 2>/dev/null || break
+        sleep 0.05
+    done
+    timeout 2 weston-info >/dev/null 2>&1 || {
+        echo "weston did not start" >&2
+        exit 1
+    }
+    echo "$(date +%T.%N) compositor $WAYLAND_DISPLAY up" >&2
+    atspi_start
+    atspi_wait_then_read
+fi
 
 # An X server on a display number of its own. It listens on the abstract socket
 # alone, which is the namespace's own, so no socket file in /tmp is shared with
@@ -52,7 +106,7 @@ done
 # for a moment, and a program that reads the key after the map is restored gets
 # another character.
 setxkbmap -layout de
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$dir/atspi.log" 2>&1 &
+atspi_start
 # A window that comes before the window manager has taken the screen would not
 # get the keyboard.
 openbox --sm-disable >>"$dir/openbox.log" 2>&1 &
@@ -61,17 +115,4 @@ for ((i = 0; i < 600; i++)); do
     sleep 0.05
 done
 echo "$(date +%T.%N) window manager up" >&2
-# The program asks the session bus for the accessibility bus: it must be there
-# first, or the bus would start a second launcher.
-for ((i = 0; i < 600; i++)); do
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null |
-        grep -q 'boolean true' && break
-    sleep 0.05
-done
-echo "$(date +%T.%N) accessibility bus up" >&2
-
-printf 'DISPLAY=%s\nDBUS_SESSION_BUS_ADDRESS=%s\nXDG_RUNTIME_DIR=%s\n' \
-    "$DISPLAY" "$DBUS_SESSION_BUS_ADDRESS" "$XDG_RUNTIME_DIR" >"$dir/env.tmp"
-mv "$dir/env.tmp" "$dir/env"
-exec /usr/bin/python3 "$here/reader.py" "$dir" 2>"$dir/reader.log"
+atspi_wait_then_read

@@ -27,7 +27,9 @@ LAN_ID="vt$$"
 LAN_HUB="${LAN_ID}-hub"
 LAN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vostel-e2e.XXXXXX")
 LAN_NODES=()
-declare -A COPY_PID=() COPY_DIR=() COPY_NODE=() DESK_PID=()
+declare -A COPY_PID=() COPY_DIR=() COPY_NODE=() COPY_SESSION=() DESK_PID=()
+# Other processes a test started (peers, helpers on a desktop), ended on exit.
+LAN_PIDS=()
 declare -i LAN_FAILURES=0
 
 # desk_stop NAMES...: ends the copies' desktops, each its own process group, and
@@ -46,7 +48,7 @@ desk_stop() {
         kill -KILL -- "-$group" 2>/dev/null
         wait "$group" 2>/dev/null
         local dir=${COPY_DIR[$name]} lock
-        lock="/tmp/.X$(tr -dc 0-9 <"$dir/display" 2>/dev/null)-lock"
+        lock="/tmp/.X$(tr -dc 0-9 2>/dev/null <"$dir/display")-lock"
         if [[ -f $dir/xvfb.pid && -f $lock &&
             $(tr -dc 0-9 <"$lock") == "$(tr -dc 0-9 <"$dir/xvfb.pid")" ]]; then
             rm -f "$lock"
@@ -57,6 +59,11 @@ desk_stop() {
 
 lan_cleanup() {
     local name
+    local pid
+    for pid in "${LAN_PIDS[@]}"; do
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
     for name in "${!COPY_PID[@]}"; do
         kill -KILL "${COPY_PID[$name]}" 2>/dev/null
         wait "${COPY_PID[$name]}" 2>/dev/null
@@ -127,9 +134,17 @@ lan_up() {
 node_ns() { echo "${LAN_ID}-n$1"; }
 
 # copy_start NAME NODE [extra ini lines...]: a copy with user NAME on node NODE,
-# on a desktop of its own. Returns once the copy runs; wait_ready waits for its
-# window.
+# on a desktop of its own: an X11 session, or with DESK_SESSION=wayland set for
+# the call a Wayland one (see desk.sh). Returns once the copy runs; wait_ready
+# (X11) or wait_shown waits for its window. copy_prepare makes the directory and
+# the desktop, copy_run then starts the program, for a test that puts something
+# on the desktop first.
 copy_start() {
+    copy_prepare "$@"
+    copy_run "$1"
+}
+
+copy_prepare() {
     local name=$1 node=$2
     shift 2
     local dir="$LAN_DIR/$name"
@@ -145,13 +160,19 @@ copy_start() {
     } >"$dir/vostel.ini"
     COPY_DIR[$name]=$dir
     COPY_NODE[$name]=$node
+    COPY_SESSION[$name]=${DESK_SESSION:-x11}
     desk_start "$name" || exit 1
-    local -a desk_env
+}
+
+copy_run() {
+    local name=$1 dir=${COPY_DIR[$1]} node=${COPY_NODE[$1]}
+    local -a desk_env platform=(-u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
     mapfile -t desk_env <"$dir/env"
+    [[ ${COPY_SESSION[$name]} == wayland ]] && platform=(-u DISPLAY QT_QPA_PLATFORM=wayland)
     (
         cd "$dir" &&
-            exec ip netns exec "$(node_ns "$node")" env -u WAYLAND_DISPLAY "${desk_env[@]}" \
-                QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$dir/vostel"
+            exec ip netns exec "$(node_ns "$node")" env "${platform[@]}" "${desk_env[@]}" \
+                QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$dir/vostel"
     ) >"$dir/stdout" 2>"$dir/stderr" &
     COPY_PID[$name]=$!
 }
@@ -161,14 +182,14 @@ copy_start() {
 desk_start() {
     local name=$1 dir=${COPY_DIR[$1]} node=${COPY_NODE[$1]}
     (exec setsid ip netns exec "$(node_ns "$node")" dbus-run-session -- \
-        bash "$E2E_DIR/desk.sh" "$dir") >"$dir/desk.out" 2>"$dir/desk.err" &
+        bash "$E2E_DIR/desk.sh" "$dir" "${COPY_SESSION[$name]}") >"$dir/desk.out" 2>"$dir/desk.err" &
     DESK_PID[$name]=$!
     local deadline=$((SECONDS + 60))
     until [[ -e $dir/reader.ready ]]; do
         if ! kill -0 "${DESK_PID[$name]}" 2>/dev/null || ((SECONDS >= deadline)); then
             echo "the desktop of $name did not come up:" >&2
             local log
-            for log in desk.err xvfb.log openbox.log atspi.log reader.log; do
+            for log in desk.err xvfb.log openbox.log weston.log atspi.log reader.log; do
                 [[ -s $dir/$log ]] && { echo "-- $log" && cat "$dir/$log"; } >&2
             done
             return 1
@@ -312,6 +333,49 @@ input_text() { ask "$1" input; }
 
 # window_list NAME: the copy's windows on screen: role, title, label texts.
 window_list() { ask "$1" windows; }
+
+# wait_shown NAME: until the copy's main window is on the accessibility bus and
+# showing; for a session without a keyboard, where wait_ready cannot be used.
+wait_shown() {
+    local name=$1 deadline=$((SECONDS + 40))
+    while ((SECONDS < deadline)); do
+        if ! copy_alive "$name"; then
+            echo "copy $name ended early:" >&2
+            cat "${COPY_DIR[$name]}/stderr" >&2
+            return 1
+        fi
+        [[ -n $(window_list "$name" 2>/dev/null) ]] && ask "$name" box Users >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "copy $name did not come up; windows:" >&2
+    window_list "$name" >&2
+    return 1
+}
+
+# peer_start NAME NODE: a user NAME on node NODE that is no copy of the program
+# but speaks its datagrams (udp_peer.py): it answers queries and keeps what it
+# gets in its directory's "heard". Returns once it listens.
+peer_start() {
+    local name=$1 node=$2 dir="$LAN_DIR/peer-$1"
+    mkdir -p "$dir" || exit 1
+    ip netns exec "$(node_ns "$node")" /usr/bin/python3 "$E2E_DIR/udp_peer.py" listen "$dir" "$name" \
+        >"$dir/stdout" 2>"$dir/stderr" &
+    LAN_PIDS+=($!)
+    COPY_NODE[$name]=$node
+    wait_until 5 test -e "$dir/peer.ready" || {
+        echo "FAIL: the peer $name did not start: $(cat "$dir/stderr")" >&2
+        exit 1
+    }
+}
+
+# peer_heard NAME: what the peer got, one datagram a line: source, tab, text
+# (see udp_peer.py).
+peer_heard() { cat "$LAN_DIR/peer-$1/heard" 2>/dev/null; }
+
+# udp_ask NODE ADDRESS TEXT: sends a datagram from node NODE and prints the
+# answer; udp_send NODE ADDRESS TEXT only sends. TEXT goes out with a NUL.
+udp_ask() { ip netns exec "$(node_ns "$1")" /usr/bin/python3 "$E2E_DIR/udp_peer.py" ask "$2" "$3"; }
+udp_send() { ip netns exec "$(node_ns "$1")" /usr/bin/python3 "$E2E_DIR/udp_peer.py" send "$2" "$3"; }
 
 # wait_ready NAME: until the copy's main window is up and has the keyboard.
 wait_ready() {
