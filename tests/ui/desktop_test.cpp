@@ -327,7 +327,14 @@ class DesktopTest : public QObject {
         QCOMPARE(now.Outer(), left.Outer());
     }
 
+    void restoreFromTheTrayMenuStopsTheAnimation_data() {
+        QTest::addColumn<QString>("away");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("the window manager's minimise") << "minimise";
+    }
+
     void restoreFromTheTrayMenuStopsTheAnimation() {
+        QFETCH(QString, away);
         // The window manager may take the minimised state back while the window is in
         // the tray; the window must come back shown all the same, not go back there.
         ProgramFixture program(
@@ -336,7 +343,8 @@ class DesktopTest : public QObject {
         const QPointer<QWidget> icon = SettledIcon();
         QVERIFY(icon);
         QVERIFY(ShowFramed(form));
-        QVERIFY(PressKeys(QStringLiteral("Escape")));
+        QVERIFY(ToTray(form, away));
+        QTRY_VERIFY(form.isHidden());
         QTRY_VERIFY(!ReadGeometry(form.winId()).viewable);
         // A message while the window is in the tray sets the icon going.
         QCoreApplication::postEvent(qApp,
