@@ -7,7 +7,8 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libsndfi
                 libxcb1-dev libxkbcommon-x11-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth pulseaudio pulseaudio-utils
                dbus-x11 dbus-daemon dbus-bin iproute2 clang libclang-rt-14-dev trayer x11-utils
-               openbox xdotool at-spi2-core python3-pyatspi x11-xkb-utils weston qt6-wayland)
+               openbox xdotool at-spi2-core python3-pyatspi x11-xkb-utils weston qt6-wayland
+               dpkg-dev lintian desktop-file-utils appstream wmctrl)
 
 want=("${build_packages[@]}")
 if [[ "${1:-}" == "--tests" ]]; then

@@ -11,7 +11,8 @@ status=0
 configure() { cmake -S . -B "$1" -G Ninja -DVOSTEL_WERROR=ON "${@:2}" >/dev/null || exit 1; }
 build() { cmake --build "$1" || exit 1; }
 
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Installed to /usr, as the Debian package the package test builds from it.
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
 build build
 echo "== the whole suite"
 ctest --test-dir build --output-on-failure || status=1

@@ -1,8 +1,12 @@
-// Draws the program icon and the 15 frames of the tray animation into res/icons/.
-// The pictures are plain geometry (no fonts, no platform plugin), mapped onto fixed
-// palettes, so every run writes the same bytes. Run res/tools/make_icons.sh.
+// Draws the program icon and the 15 frames of the tray animation into res/icons/,
+// and the desktop's launcher icon in the sizes of the hicolor theme into
+// res/icons/hicolor/<n>x<n>/apps/. The pictures are plain geometry (no fonts, no
+// platform plugin), the program's own mapped onto fixed palettes, so every run
+// writes the same bytes. Run res/tools/make_icons.sh.
 #include <QColor>
+#include <QDir>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
@@ -141,6 +145,39 @@ QImage Frame(int i) {
     return picture;
 }
 
+// The launcher icon at size x size pixels, drawn at that size from the same shapes:
+// the outline keeps a width that shows at the size, the bubble gets a light from
+// above where there are pixels enough for it, and the spark, two pixels at 16,
+// is left out there.
+QImage LauncherIcon(int size) {
+    const double scale = size / static_cast<double>(kSize);
+    QImage picture(size, size, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(scale, scale);
+    const double outline = size <= 24 ? 1.0 : 1.5 * scale;
+    painter.setPen(
+        QPen(QColor(kVga[4]), outline / scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (size >= 48) {
+        QLinearGradient light(0, 3, 0, 22);
+        light.setColorAt(0, QColor(64, 176, 176));
+        light.setColorAt(1, QColor(kVga[6]));
+        painter.setBrush(light);
+    } else {
+        painter.setBrush(QColor(kVga[6]));
+    }
+    painter.drawPath(Bubble(0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(kVga[15]));
+    painter.drawPath(LetterV());
+    if (size > 16) {
+        painter.setBrush(QColor(kVga[11]));
+        painter.drawEllipse(QRectF(23, 5, 4, 4));
+    }
+    return picture;
+}
+
 bool Save(const QImage& image, const QString& path) {
     if (image.save(path, "PNG")) return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -156,6 +193,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kFrames; ++i) {
         const QString name = QStringLiteral("/frame%1.png").arg(i + 1, 2, 10, QLatin1Char('0'));
         ok = Save(ToIndexed(Frame(i), palette), dir + name) && ok;
+    }
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString apps = dir + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
+        ok = QDir().mkpath(apps) && ok;
+        ok = Save(LauncherIcon(size), apps + QStringLiteral("/vostel.png")) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -29,7 +29,8 @@ int RunProgram(QApplication& app) {
             ErrorBox(FormatResText(TextId::WsaStartupError, WSAGetLastError()));
         } else {
             socketsStarted = true;
-            State.ExeDir = ExecutableDir();
+            // The program's folder, or for an installed copy the user's own folder.
+            State.ExeDir = SettingsDir();
             ReadSettings();
             if (InitNetwork() != 0) {
                 form = std::make_unique<TMainForm>();

@@ -2,13 +2,16 @@
 // with the trayer panel as tray host. The icon docks into the panel, shows its
 // hint, animates, answers the mouse, and comes back when the panel is restarted or
 // appears only after the program. With VOSTEL_SCREENSHOTS set to a directory, the
-// program instead saves pictures of the tray menu, the About box and the user list
-// there (docs/ holds them).
+// program instead saves pictures of every window, menu and box there (docs/ holds
+// them): VOSTEL_SCREENSHOTS=$PWD/docs build/tests/ui_tray_host_test
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -20,6 +23,7 @@
 #include <QToolTip>
 #include <QtTest>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/ProgramState.h"
@@ -31,6 +35,7 @@
 #include "ui/InfoDialog.h"
 #include "ui/MainForm.h"
 #include "ui/MessagePane.h"
+#include "ui/QtBoxes.h"
 #include "ui/TrayIcon.h"
 #include "ui/core/TrayRules.h"
 
@@ -218,8 +223,43 @@ class TrayHostTest : public QObject {
     }
 };
 
-// Pictures of the tray menu, the About box and the user list for the documentation,
-// taken in the panel when VOSTEL_SCREENSHOTS names a directory.
+// The program's message box on show, if any.
+QMessageBox* ShownBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
+// Once the next message box is on show, saves its picture to path and presses
+// its button; saved turns false when the picture cannot be written. The watch
+// ends with the timer that is returned.
+std::unique_ptr<QTimer> AnswerNextBox(const QString& path, QMessageBox::StandardButton button,
+                                      bool& saved) {
+    auto poll = std::make_unique<QTimer>();
+    QObject::connect(poll.get(), &QTimer::timeout, [poll = poll.get(), path, button, &saved] {
+        QMessageBox* box = ShownBox();
+        if (box == nullptr) return;
+        poll->stop();
+        QTimer::singleShot(300, box, [box, path, button, &saved] {
+            saved = box->grab().save(path) && saved;
+            box->button(button)->click();
+        });
+    });
+    poll->start(20);
+    return poll;
+}
+
+// The screen where the window lies, with whatever is open over it.
+QPixmap ScreenOver(const QWidget& window) {
+    const QPoint corner = window.mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), window.width(),
+                                                        window.height());
+}
+
+// Pictures of every window and menu for the documentation, taken in the panel
+// when VOSTEL_SCREENSHOTS names a directory.
 int TakeScreenshots(const QString& dir) {
     ProgramFixture program(kMonitorOn);
     TMainForm& form = program.Form();
@@ -259,6 +299,34 @@ int TakeScreenshots(const QString& dir) {
     QContextMenuEvent open(QContextMenuEvent::Mouse, inPane, pane->viewport()->mapToGlobal(inPane));
     QApplication::sendEvent(pane->viewport(), &open);
     pane->ClearSelection();
+    // The window's menu, opened over the user list, with a second name to switch to.
+    State.UserName2 = "Mira";
+    form.PopupMenu1Popup();
+    PopupMenu1(form)->popup(ListBox1(form)->mapToGlobal(QPoint(30, 40)));
+    QTest::qWait(300);
+    saved = ScreenOver(form).save(dir + QStringLiteral("/window-menu.png")) && saved;
+    PopupMenu1(form)->hide();
+    // The program's own boxes, shown as the program shows them: the error box after
+    // SendTo with nobody selected, and the question before the program ends.
+    QtBoxes qtBoxes;
+    SetBoxPresenter(&qtBoxes);
+    ListBox1(form)->clearSelection();
+    const QString errorBox = dir + QStringLiteral("/error-box.png");
+    const QString question = dir + QStringLiteral("/quit-question.png");
+    QFile::remove(errorBox);
+    QFile::remove(question);
+    {
+        const auto watch = AnswerNextBox(errorBox, QMessageBox::Ok, saved);
+        form.SendMessageClick2();
+    }
+    State.ConfirmQuit = 1;
+    {
+        const auto watch = AnswerNextBox(question, QMessageBox::No, saved);
+        form.close();
+    }
+    State.ConfirmQuit = 0;
+    SetBoxPresenter(&program.boxes);
+    if (!form.isVisible() || !QFile::exists(errorBox) || !QFile::exists(question)) return 1;
     const QPointer<QWidget> icon = SettledIcon();
     if (!icon) return 1;
     TrayPopupMenu1(form)->popup(icon->mapToGlobal(QPoint(0, icon->height())));
