@@ -467,7 +467,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
         return 1;
     }
-    if (!gWindowManager.Start({"openbox", "--sm-disable"}) || !WaitForWindowManager()) {
+    if (!StartWindowManager(gWindowManager)) {
         std::fprintf(stderr, "cannot start openbox (packages openbox, x11-utils)\n");
         return 1;
     }

@@ -20,6 +20,7 @@
 #include "support/FormControls.h"
 #include "support/PaneHelpers.h"
 #include "support/ProgramFixture.h"
+#include "support/XDesktop.h"
 #include "support/XSession.h"
 #include "support/XTestMain.h"
 #include "ui/MainForm.h"
@@ -30,29 +31,6 @@ namespace {
 Child gServer;
 Child gWindowManager;
 
-// Output of a program of the X session; empty when it fails.
-QString Run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0) return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-bool Xdotool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
-
-// A click of the real pointer in the middle of a widget, or at a point of it.
-bool PointerClick(QWidget* widget, QPoint at = {}) {
-    if (at.isNull()) at = widget->rect().center();
-    const QPoint global = widget->mapToGlobal(at);
-    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                    QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
-}
-
 // Keys typed on the keyboard: they go to the window that has the focus.
 bool KeyboardType(const QString& text) {
     return Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
@@ -62,8 +40,8 @@ bool KeyboardType(const QString& text) {
 // manager stacks them.
 QList<quint64> Stacking() {
     const QString text =
-        Run(QStringLiteral("xprop"),
-            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        RunX(QStringLiteral("xprop"),
+             {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     QList<quint64> ids;
     static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
     for (auto match = id.globalMatch(text); match.hasNext();) {
@@ -77,22 +55,6 @@ bool StackedAbove(QWidget* upper, QWidget* lower) {
     const qsizetype up = stack.indexOf(static_cast<quint64>(upper->winId()));
     const qsizetype low = stack.indexOf(static_cast<quint64>(lower->winId()));
     return up >= 0 && low >= 0 && up > low;
-}
-
-// Waits until the window manager has announced itself on the root window.
-bool WaitForWindowManager() {
-    const std::string command = "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-    for (int i = 0; i < 100; ++i) {
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return false;
-        char line[256] = {};
-        const bool announced = std::fgets(line, sizeof line, pipe) != nullptr &&
-                               std::string(line).find("window id") != std::string::npos;
-        pclose(pipe);
-        if (announced) return true;
-        usleep(50000);
-    }
-    return false;
 }
 
 }  // namespace
@@ -159,7 +121,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
         return 1;
     }
-    if (!gWindowManager.Start({"openbox", "--sm-disable"}) || !WaitForWindowManager()) {
+    if (!StartWindowManager(gWindowManager)) {
         std::fprintf(stderr, "cannot start openbox (packages openbox, x11-utils)\n");
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QProcess>
 #include <QRect>
@@ -9,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdio>
+
+#include "support/XSession.h"
 
 // What a test on a real desktop reads from the X server and sends through it:
 // input through XTest (xdotool), a window's state as the window manager keeps it
@@ -102,14 +106,28 @@ inline XGeometry ReadGeometry(WId window) {
 }
 
 // Waits until the window manager has announced itself on the root window.
-inline bool WaitForWindowManager() {
-    // Up to 20 s: on a loaded machine openbox may take seconds to take the screen.
-    for (int i = 0; i < 400; ++i) {
+inline bool WaitForWindowManager(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
         const QString text =
             RunX(QStringLiteral("xprop"),
                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         if (text.contains(QStringLiteral("window id"))) return true;
         usleep(50000);
+    }
+    return false;
+}
+
+// Starts openbox and waits until it has taken the screen. On a loaded machine that
+// may take seconds; one that has not done so in 20 s is started once more.
+inline bool StartWindowManager(Child& windowManager) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!windowManager.Start({"openbox", "--sm-disable"})) return false;
+        if (WaitForWindowManager(20000)) return true;
+        std::fprintf(stderr, "openbox %s in 20 s\n",
+                     windowManager.Running() ? "did not take the screen" : "ended");
+        windowManager.Stop();
     }
     return false;
 }

@@ -67,3 +67,10 @@ bool StartXServer(Child& server) {
     setenv("DISPLAY", (":" + display).c_str(), 1);
     return true;
 }
+
+bool Child::Running() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+    pid_ = 0;
+    return false;
+}

@@ -18,6 +18,8 @@ class Child {
     // keepFd: one descriptor the child keeps open (all others are closed).
     bool Start(const std::vector<std::string>& args, int keepFd = -1);
     void Stop();
+    // False once the program has ended.
+    bool Running();
     ~Child() { Stop(); }
 
   private:
