@@ -364,7 +364,8 @@ class Program:
     def stop(self):
         """SIGTERM (the session ends) and the time until the process is gone."""
         start = time.monotonic()
-        self.proc.send_signal(signal.SIGTERM)
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
         try:
             self.proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
@@ -438,6 +439,9 @@ def run_program(args, work, name, scenario):
 
 
 def close_under_flood(args, program, peers, data, rate, result, start):
+    """Asks the window to close 2 s into the flood; close_s is the time until the
+    process is gone (None: still there after 10 s). Then, if needed, SIGTERM:
+    term_s."""
     import threading
     flood = threading.Thread(target=send_paced, args=(peers, program.port, data, rate))
     flood.start()
@@ -445,13 +449,13 @@ def close_under_flood(args, program, peers, data, rate, result, start):
     asked = time.monotonic()
     subprocess.run([args.probe, program.window, "close"], check=False)
     try:
-        program.proc.wait(timeout=60)
+        program.proc.wait(timeout=10)
         result["close_s"] = time.monotonic() - asked
     except subprocess.TimeoutExpired:
-        result["close_s"] = None  # did not close within a minute
+        result["close_s"] = None
     result["stall_ms"], result["lost_pings"], result["pings_over_50ms"] = program.stalls(start, asked)
-    result["exit_code"] = program.proc.poll()
-    program.stop()
+    result["term_s"] = program.stop() if result["close_s"] is None else 0.0
+    result["exit_code"] = program.proc.returncode
     flood.join()
     peers.close()
     return result
@@ -548,7 +552,7 @@ def main():
             json.dump(results, f, indent=1)
     keys = ["sent", "filed", "filed_log", "kernel", "queue", "stall_ms", "pings_over_50ms", "idle_stall_ms", "lost_pings",
             "main_run_s", "main_wait_s", "rss_before_kb",
-            "rss_after_kb", "cpu_s", "flood_s", "catch_up_s", "close_s", "rss_per_identity_b",
+            "rss_after_kb", "cpu_s", "flood_s", "catch_up_s", "close_s", "term_s", "rss_per_identity_b",
             "granted"]
     print(f"medians of {args.runs} run(s); work files in {work}")
     for scenario, runs in results.items():
@@ -561,6 +565,9 @@ def main():
                 continue
             fmt = lambda v: "-" if v is None else (f"{v:.3f}" if isinstance(v, float) else str(v))
             mark = "" if key != "queue" or all(r["program"]["queue_exact"] for r in runs) else " (>=)"
+            missing = sum(1 for r in runs if key in r["program"] and r["program"][key] is None)
+            if missing:
+                mark += f" ({missing} of {len(runs)} runs: none)"
             print(f"  {key:20} {fmt(pv):>12} {fmt(ev):>12}{mark}")
 
 

@@ -32,8 +32,8 @@ class UserMessageEvent : public QEvent {
 // Where the receiver thread's batches wait for the main thread. 16,384 items hold
 // a whole burst of 10,000 identity replies (one refresh answered by a large
 // network) with room to spare, and cost at most about 17 MB when every item is a
-// full-size message copy (1 KB). Under a message flood the main thread files
-// about 10,000 a second on a small machine, so a full queue is one to two seconds
+// full-size message copy (1 KB). The main thread files messages at 10,000 to
+// 30,000 a second on a small machine, so a full queue is at most a second or two
 // behind; beyond it datagrams are dropped and counted.
 inline constexpr size_t kHandOverCapacity = 16384;
 
