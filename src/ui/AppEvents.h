@@ -2,15 +2,19 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "app/ProgramState.h"
 #include "app/Records.h"
+#include "net/HandOverQueue.h"
 #include "net/Receiver.h"
 
-// The receiver thread's hand-over, posted to the application object as events of
-// types UM_USER_ID, UM_USER_MSG and UM_USER_TO_MSG. Each event owns its payload, so
-// an event that is never handled still frees it.
+// Single receiver results as events of types UM_USER_ID, UM_USER_MSG and
+// UM_USER_TO_MSG, posted to the application object. Each event owns its payload,
+// so an event that is never handled still frees it. The receiver thread itself
+// hands its batches over through the bounded queue below.
 class UserIdEvent : public QEvent {
   public:
     explicit UserIdEvent(std::unique_ptr<UserEntry> entry)
@@ -25,15 +29,34 @@ class UserMessageEvent : public QEvent {
     std::unique_ptr<char[]> Text;
 };
 
-// Posts what the receiver thread hands over to the application object.
+// Where the receiver thread's batches wait for the main thread. 16,384 items hold
+// a whole burst of 10,000 identity replies (one refresh answered by a large
+// network) with room to spare, and cost at most about 17 MB when every item is a
+// full-size message copy (1 KB). The main thread files messages at 10,000 to
+// 30,000 a second on a small machine, so a full queue is at most a second or two
+// behind; beyond it datagrams are dropped and counted.
+inline constexpr size_t kHandOverCapacity = 16384;
+
+// The event that wakes the main thread for the hand-over queue; it carries
+// nothing, the items wait in the queue.
+QEvent::Type HandOverEventType();
+
+// Queues what the receiver thread hands over and wakes the application object
+// with one posted event whenever the queue turns non-empty.
 class PostingReceiverSink final : public ReceiverSink {
   public:
-    void PostUserId(std::unique_ptr<UserEntry> entry) override {
-        QCoreApplication::postEvent(QCoreApplication::instance(),
-                                    new UserIdEvent(std::move(entry)));
-    }
-    void PostUserMessage(int message, std::unique_ptr<char[]> text) override {
-        QCoreApplication::postEvent(QCoreApplication::instance(),
-                                    new UserMessageEvent(message, std::move(text)));
-    }
+    void PostUserId(std::unique_ptr<UserEntry> entry) override;
+    void PostUserMessage(int message, std::unique_ptr<char[]> text) override;
+    void PostBatch(std::vector<Item>& items) override;
+
+    HandOverQueue& Queue() { return Waiting; }
+    // Another wake-up for items the main thread left for the loop's next pass.
+    void Rewake();
+
+  private:
+    HandOverQueue Waiting{kHandOverCapacity};
 };
+
+// The receiver's queue of the running program (its drop count is what the
+// benchmarks read).
+PostingReceiverSink& ReceiverHandOver();

@@ -17,7 +17,9 @@
 #include <QValidator>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
+#include <vector>
 
 #include "app/ErrorBox.h"
 #include "app/ProgramState.h"
@@ -37,6 +39,12 @@ namespace {
 
 TMainForm* gMainForm = nullptr;
 PostingReceiverSink gReceiverSink;
+
+// Receiver results handled per wake-up before the loop gets its turn again: at
+// most this much time, taken a few items at a time, so that input and painting
+// never wait much longer than one slice.
+constexpr auto kHandOverSlice = std::chrono::milliseconds(8);
+constexpr size_t kHandOverStep = 16;
 
 constexpr int kLayoutClientWidth = 475;
 constexpr int kLayoutClientHeight = 260;
@@ -214,6 +222,10 @@ class OuterSizeKeeper : public QObject {
 };
 
 }  // namespace
+
+PostingReceiverSink& ReceiverHandOver() {
+    return gReceiverSink;
+}
 
 TMainForm* MainFormWindow() {
     return gMainForm;
@@ -506,6 +518,27 @@ void TMainForm::VostelFormDestroy() {
     if (State.ThreadStarted) {
         StopReceiverThread();
         State.ThreadStarted = false;
+        // What the thread left for the window is not shown any more.
+        std::vector<ReceiverSink::Item> rest;
+        while (gReceiverSink.Queue().Take(rest, kHandOverCapacity)) rest.clear();
+    }
+}
+
+void TMainForm::DrainHandOver() {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<ReceiverSink::Item> items;
+    items.reserve(kHandOverStep);
+    bool more = true;
+    while (more) {
+        more = gReceiverSink.Queue().Take(items, kHandOverStep);
+        for (ReceiverSink::Item& item : items) HandleReceived(item);
+        items.clear();
+        if (more && std::chrono::steady_clock::now() - start >= kHandOverSlice) {
+            // The rest waits for the loop's next pass: events posted while Qt
+            // delivers posted events are delivered only on the following pass.
+            gReceiverSink.Rewake();
+            return;
+        }
     }
 }
 
@@ -528,6 +561,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const int type = static_cast<int>(event->type());
     if (type == UM_USER_ID || type == UM_USER_MSG || type == UM_USER_TO_MSG) {
         HandleAppMessage(event);
+        return true;
+    }
+    if (event->type() == HandOverEventType()) {
+        DrainHandOver();
         return true;
     }
     // The desktop session manager's order to end reaches the application as a Quit,

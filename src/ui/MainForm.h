@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "net/Receiver.h"
 #include "net/Sending.h"
 #include "ui/core/WindowView.h"
 
@@ -82,6 +83,11 @@ class TMainForm : public QWidget, public WindowView {
 
     // The application-level hook for the receiver thread's events; true when handled.
     bool HandleAppMessage(QEvent* event);
+    // One slice of the receiver's queue (see kHandOverSlice); wakes itself again
+    // when items remain.
+    void DrainHandOver();
+    // One item the receiver thread handed over, as its single event would be.
+    void HandleReceived(ReceiverSink::Item& item);
 
     // ChatView: what the roster, refresh and sending reach the window through.
     void ShowLine(const std::string& name, const std::string& text,

@@ -33,6 +33,15 @@ void TMainForm::CloseLogFile() {
     CloseChatLog();
 }
 
+void TMainForm::HandleReceived(ReceiverSink::Item& item) {
+    if (item.Message == UM_USER_ID) {
+        if (item.Entry) HandleUserId(*this, std::move(item.Entry));
+        return;
+    }
+    const std::unique_ptr<char[]> payload = std::move(item.Text);
+    HandleIncomingMessage(*this, item.Message, payload.get());
+}
+
 bool TMainForm::HandleAppMessage(QEvent* event) {
     const int type = static_cast<int>(event->type());
     if (type == UM_USER_ID) {
