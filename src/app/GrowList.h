@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -11,12 +12,16 @@ inline constexpr int32_t NoIndex = 2147483647;
 // An owning array of element pointers that grows by a fixed step. Every collection
 // of the program is one of these. An element handed to Append or InsertAt belongs
 // to the list only when the call succeeds; on NoIndex it stays with the caller.
+// The slots are plain pointers that the list deletes itself, so that opening or
+// closing a gap, growing and closing up move them as one block of memory rather
+// than one owner at a time: a roster of tens of thousands stays cheap to change
+// even in a build that checks every access.
 template <class T>
 class GrowList {
   public:
     explicit GrowList(int32_t capacity) {
         if (capacity < 0) return;
-        Items.reset(new (std::nothrow) Slot[static_cast<size_t>(capacity)]);
+        Items.reset(new (std::nothrow) Slot[static_cast<size_t>(capacity)]());
         if (!Items) return;
         Capacity = capacity;
         Step = capacity;
@@ -36,24 +41,24 @@ class GrowList {
     int32_t Append(std::unique_ptr<T>&& p) {
         if (Count == NoIndex) return NoIndex;
         if (Count == Capacity && Grow() == NoIndex) return NoIndex;
-        Items[Count] = std::move(p);
+        Items[Count] = p.release();
         return Count++;
     }
 
     int32_t InsertAt(int32_t i, std::unique_ptr<T>&& p) {
         if (i < 0 || i > Count) return NoIndex;
         if (Count == Capacity && Grow() == NoIndex) return NoIndex;
-        for (int32_t k = Count; k > i; --k) Items[k] = std::move(Items[k - 1]);
-        Items[i] = std::move(p);
+        std::copy_backward(Items.get() + i, Items.get() + Count, Items.get() + Count + 1);
+        Items[i] = p.release();
         ++Count;
         return i;
     }
 
     int32_t RemoveAt(int32_t i) {
         if (i < 0 || i >= Count) return 0;
-        Items[i].reset();
-        --Count;
-        for (int32_t k = i; k < Count; ++k) Items[k] = std::move(Items[k + 1]);
+        delete Items[i];
+        std::copy(Items.get() + i + 1, Items.get() + Count, Items.get() + i);
+        Items[--Count] = nullptr;
         return 1;
     }
 
@@ -66,22 +71,23 @@ class GrowList {
     int32_t TakeWhere(Pick&& pick, Take&& take) {
         int32_t kept = 0;
         for (int32_t k = 0; k < Count; ++k) {
-            if (Items[k] && pick(*Items[k])) {
-                take(std::move(Items[k]), kept);
+            T* item = Items[k];
+            if (item && pick(*item)) {
+                Items[k] = nullptr;
+                take(std::unique_ptr<T>(item), kept);
             } else {
-                if (kept != k) Items[kept] = std::move(Items[k]);
-                ++kept;
+                Items[kept++] = item;
             }
         }
         const int32_t taken = Count - kept;
-        for (int32_t k = kept; k < Count; ++k) Items[k].reset();
+        std::fill(Items.get() + kept, Items.get() + Count, nullptr);
         Count = kept;
         return taken;
     }
 
     T* GetAt(int32_t i) const {
         if (i < 0 || i >= Count) return nullptr;
-        return Items[i].get();
+        return Items[i];
     }
 
     int32_t GetCount() const { return Count; }
@@ -96,21 +102,24 @@ class GrowList {
         // A list made with no slots (or whose slots could not be had) has no step:
         // "growing" it would add nothing, and the caller would store past the end.
         if (n <= Capacity) return NoIndex;
-        std::unique_ptr<Slot[]> bigger(new (std::nothrow) Slot[static_cast<size_t>(n)]);
+        std::unique_ptr<Slot[]> bigger(new (std::nothrow) Slot[static_cast<size_t>(n)]());
         if (!bigger) return NoIndex;
-        for (int32_t k = 0; k < Capacity; ++k) bigger[k] = std::move(Items[k]);
+        std::copy(Items.get(), Items.get() + Capacity, bigger.get());
         Items = std::move(bigger);
         Capacity = n;
         return n;
     }
 
     void Clear() {
-        for (int32_t k = 0; k < Count; ++k) Items[k].reset();
+        for (int32_t k = 0; k < Count; ++k) {
+            delete Items[k];
+            Items[k] = nullptr;
+        }
         Count = 0;
     }
 
   private:
-    using Slot = std::unique_ptr<T>;
+    using Slot = T*;  // owned: deleted by RemoveAt, Clear and the destructor
     std::unique_ptr<Slot[]> Items;
     [[maybe_unused]] int32_t ElemSize = static_cast<int32_t>(sizeof(T));
     int32_t Count = 0;

@@ -9,7 +9,7 @@ void Release(std::string& text) {
 }  // namespace
 
 void InitState() {
-    State.UserIndex.clear();
+    State.UserIndex.Clear();
     State.UserList.reset();
     State.Facename.clear();
     State.LogFile.clear();
@@ -46,7 +46,7 @@ void InitState() {
 
 void FreeState() {
     // The index points into the list: it goes first.
-    std::unordered_multimap<uint64_t, UserEntry*>().swap(State.UserIndex);
+    State.UserIndex.Release();
     State.UserList.reset();
     // CurrentName points into one of the two names; it is cleared, never freed.
     State.CurrentName = nullptr;

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "app/GrowList.h"
 #include "app/Records.h"
+#include "app/RosterIndex.h"
 
 class TMainForm;
 
@@ -71,7 +71,7 @@ struct ProgramState {
     // The users of UserList (never the two separators) by a hash of their name and
     // address, so that an identity reply finds its user without walking the list.
     // Kept by the roster beside the list; it owns nothing.
-    std::unordered_multimap<uint64_t, UserEntry*> UserIndex;
+    RosterIndex UserIndex;
 };
 
 extern ProgramState State;

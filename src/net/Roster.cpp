@@ -100,24 +100,14 @@ uint64_t UserSlot(const UserEntry& user) {
 // never in the index, so a forged reply naming one (from 0.0.0.0) cannot replace
 // it and break the groups.
 UserEntry* FindUser(const UserEntry& reply, uint64_t slot) {
-    const auto [first, last] = State.UserIndex.equal_range(slot);
-    for (auto it = first; it != last; ++it) {
-        if (SameIgnoringAsciiCase(it->second->Name, reply.Name) &&
-            SameIgnoringAsciiCase(it->second->Address, reply.Address)) {
-            return it->second;
-        }
-    }
-    return nullptr;
+    return State.UserIndex.Find(slot, [&reply](const UserEntry& listed) {
+        return SameIgnoringAsciiCase(listed.Name, reply.Name) &&
+               SameIgnoringAsciiCase(listed.Address, reply.Address);
+    });
 }
 
 void Unindex(const UserEntry* entry) {
-    const auto [first, last] = State.UserIndex.equal_range(UserSlot(*entry));
-    for (auto it = first; it != last; ++it) {
-        if (it->second == entry) {
-            State.UserIndex.erase(it);
-            return;
-        }
-    }
+    State.UserIndex.Erase(UserSlot(*entry), entry);
 }
 
 int32_t PositionOf(const UserEntry* entry) {
@@ -135,7 +125,7 @@ void AnnounceCount(ChatView& view, int32_t count) {
 }  // namespace
 
 void CreateSeparators(ChatView& view) {
-    State.UserIndex.clear();
+    State.UserIndex.Clear();
     for (const char* label : {"--- Online ---", "--- Offline ---"}) {
         auto entry = std::make_unique<UserEntry>();
         entry->Name = label;
@@ -183,9 +173,10 @@ void HandleUserId(ChatView& view, std::unique_ptr<UserEntry> entry) {
         position = State.OnlineCount + 1;
     }
     const std::string name = entry->Name;
-    const auto indexed = State.UserIndex.emplace(slot, entry.get());
+    UserEntry* const listed = entry.get();
+    if (!State.UserIndex.Insert(slot, listed)) return;
     if (State.UserList->InsertAt(position, std::move(entry)) == NoIndex) {
-        State.UserIndex.erase(indexed);
+        State.UserIndex.Erase(slot, listed);
         return;
     }
     if (position == 1) ++State.OnlineCount;

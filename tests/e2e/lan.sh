@@ -18,6 +18,12 @@
 # Needs root (or the rights to make namespaces), iproute2, Xvfb, openbox,
 # xdotool, xprop, dbus, at-spi2-core and python3-pyatspi. When something is
 # missing the test says so and fails.
+#
+# A program built with AddressSanitizer or UndefinedBehaviorSanitizer writes its
+# reports to sanitizer.<pid> in the copy's directory (the options given to the test
+# in ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS still apply); any report fails
+# the test, shown in full, whether it came from a copy that stopped on the error,
+# from a leak check at a copy's exit or from anything else the copy wrote.
 
 set -uo pipefail
 
@@ -57,9 +63,21 @@ desk_stop() {
     done
 }
 
+# sanitizer_reports: shows every sanitizer report the copies wrote; false when
+# there is one.
+sanitizer_reports() {
+    local report found=0
+    for report in "$LAN_DIR"/*/sanitizer.*; do
+        [[ -f $report ]] || continue
+        echo "FAIL: sanitizer report ${report#"$LAN_DIR"/}:" >&2
+        cat "$report" >&2
+        found=1
+    done
+    ((found == 0))
+}
+
 lan_cleanup() {
-    local name
-    local pid
+    local status=$? name pid
     for pid in "${LAN_PIDS[@]}"; do
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
@@ -68,11 +86,16 @@ lan_cleanup() {
         kill -KILL "${COPY_PID[$name]}" 2>/dev/null
         wait "${COPY_PID[$name]}" 2>/dev/null
     done
+    # Reports written after finish() looked (or on a way out that skipped it).
+    if [[ -d $LAN_DIR ]] && ! sanitizer_reports; then
+        ((status == 0)) && status=1
+    fi
     ((${#DESK_PID[@]} > 0)) && desk_stop "${!DESK_PID[@]}"
     for ns in "${LAN_NODES[@]}" "$LAN_HUB"; do
         ip netns del "$ns" 2>/dev/null
     done
     rm -rf "$LAN_DIR"
+    exit "$status"
 }
 trap lan_cleanup EXIT
 trap 'exit 130' INT TERM
@@ -85,6 +108,11 @@ fail() {
 pass() { echo "ok: $*"; }
 
 finish() {
+    if ! sanitizer_reports; then
+        # Shown once: the copies' directories are about to go.
+        rm -f "$LAN_DIR"/*/sanitizer.*
+        LAN_FAILURES+=1
+    fi
     if ((LAN_FAILURES > 0)); then
         echo "$LAN_FAILURES check(s) failed" >&2
         exit 1
@@ -172,6 +200,8 @@ copy_run() {
     (
         cd "$dir" &&
             exec ip netns exec "$(node_ns "$node")" env "${platform[@]}" "${desk_env[@]}" \
+                "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$dir/sanitizer" \
+                "UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$dir/sanitizer" \
                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$dir/vostel"
     ) >"$dir/stdout" 2>"$dir/stderr" &
     COPY_PID[$name]=$!

@@ -224,16 +224,6 @@ TEST_F(RosterTest, RemovalKeepsOnlineCountAndRowsInStep) {
     EXPECT_TRUE(View.Lines.size() == 3u);  // removal itself shows nothing
 }
 
-// Filling a group from its top moves every entry below along at each new user:
-// tens of thousands of users take seconds in an optimised build and many minutes
-// in an unoptimised one under AddressSanitizer, where the two tests at the limits
-// are left to the optimised build.
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_WHEN_SLOW() GTEST_SKIP() << "too slow under AddressSanitizer"
-#else
-#define SKIP_WHEN_SLOW() static_cast<void>(0)
-#endif
-
 // Lists count users of one status from addresses of their own under 10.<net>.x.y,
 // named prefix + number, through a window that keeps no rows (fast at any size).
 void FillUsers(const std::string& prefix, int net, int count, int16_t status) {
@@ -277,7 +267,6 @@ void RunLimitSteps(const std::vector<LimitStep>& steps) {
 }
 
 TEST_F(RosterTest, TheOnlineCountNeverWraps) {
-    SKIP_WHEN_SLOW();
     constexpr int16_t kFull = std::numeric_limits<int16_t>::max();  // 32,767
     FillUsers("On", 1, kFull - 2, 0);                               // one place left
     CallLogView quiet;
@@ -326,7 +315,6 @@ TEST_F(RosterTest, TheOnlineCountNeverWraps) {
 }
 
 TEST_F(RosterTest, TheRosterHoldsAtMostItsLimit) {
-    SKIP_WHEN_SLOW();
     FillUsers("On", 1, 20000, 0);
     FillUsers("Off", 2, kRosterLimit - 2 - 20000, 1);
     ASSERT_EQ(State.UserList->GetCount(), kRosterLimit);
