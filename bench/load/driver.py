@@ -206,6 +206,16 @@ def scenario_forged(args, token):
     return 1, data, count, "identities", args.forged_rate
 
 
+def scenario_known(args, token, users):
+    """Every user of a roster of `users` answers again, five refreshes in a row: the
+    replies of known users, whose filing should not slow with the roster's size.
+    The roster is filled first (not measured); then the main thread's run time per
+    reply is taken."""
+    system = "Unknow v6.1 build 0 (Linux)"
+    fill = [(k % 10, identity(f"K{token[:4]}{k:06d}", system, 0, "load")) for k in range(users)]
+    return 10, fill * 6, users * 5, "known", 10000
+
+
 def scenario_soak(args, token):
     peers, rate = 10, 50
     total = peers * rate * args.soak_seconds
@@ -226,6 +236,8 @@ SCENARIOS = {
     "forged": scenario_forged,
     "soak": scenario_soak,
     "close": scenario_close,
+    "known1000": lambda a, t: scenario_known(a, t, 1000),
+    "known10000": lambda a, t: scenario_known(a, t, 10000),
 }
 
 
@@ -386,6 +398,17 @@ def run_program(args, work, name, scenario):
     peers = Peers(peer_count)
     result = {"sent": len(data), "valid": valid, "granted": granted_buffer(program.port)}
     rows_before = program.rows() if counted else 0
+    if kind == "known":
+        # The roster is filled first; only the answers of known users are measured.
+        users = len(data) - valid
+        send_paced(peers, program.port, data[:users], 5000)
+        waited = time.monotonic()
+        while (program.log_count(b"): has connected") < users
+               and time.monotonic() - waited < 120):
+            time.sleep(0.1)
+        result["roster_filled"] = program.log_count(b"): has connected")
+        data = data[users:]
+        result["sent"] = len(data)
     before = proc_figures(program.pid)
     run_before, wait_before = main_thread_times(program.pid)
     drops_before = udp_drops(program.port)
@@ -419,7 +442,13 @@ def run_program(args, work, name, scenario):
     result["rss_before_kb"], result["rss_after_kb"] = before["rss_kb"], after["rss_kb"]
     result["cpu_s"] = after["cpu_s"] - before["cpu_s"]
     result["flood_s"] = end - start
-    if kind == "messages":
+    if kind == "known":
+        # Known users' replies add no line: every one that got past the kernel was
+        # filed, unless the hand-over dropped it (not at this rate; the queue holds
+        # a second of it).
+        result["filed"] = len(data) - result["kernel"]
+        result["main_us_per_reply"] = result["main_run_s"] * 1e6 / max(1, result["filed"])
+    elif kind == "messages":
         # The flood's texts are the token, a blank and a number; the marker's is not.
         result["filed"] = program.log_count(token.encode() + b" ")
     else:
@@ -431,6 +460,8 @@ def run_program(args, work, name, scenario):
     delivered = len(data) - result["kernel"]
     result["queue"] = delivered - invalid - result["filed"]
     result["queue_exact"] = invalid == 0 or result["kernel"] == 0
+    if kind == "known":
+        result["queue"] = None  # not measurable: a known user's reply leaves no trace
     if kind == "identities" and scenario == "forged":
         result["rss_per_identity_b"] = (after["rss_kb"] - before["rss_kb"]) * 1024 / max(1, result["filed"])
     result["close_s"] = program.stop()
@@ -551,7 +582,7 @@ def main():
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)
     keys = ["sent", "filed", "filed_log", "kernel", "queue", "stall_ms", "pings_over_50ms", "idle_stall_ms", "lost_pings",
-            "main_run_s", "main_wait_s", "rss_before_kb",
+            "main_run_s", "main_wait_s", "main_us_per_reply", "roster_filled", "rss_before_kb",
             "rss_after_kb", "cpu_s", "flood_s", "catch_up_s", "close_s", "term_s", "rss_per_identity_b",
             "granted"]
     print(f"medians of {args.runs} run(s); work files in {work}")

@@ -3,7 +3,8 @@
 # prints the figures (medians of --runs N) beside a plain UDP echo.
 #
 #   bench/load/run.sh [--program build/vostel] [--runs N] [--quick]
-#                     [--scenarios mixed,messages,answer1000,burst10000,forged,soak]
+#                     [--scenarios mixed,messages,answer1000,burst10000,forged,soak,
+#                                  close,known1000,known10000]
 #                     [--rate 20000] [--flood-seconds 10] [--soak-seconds 600]
 #                     [--forged 50000] [--forged-rate 5000] [--json FILE]
 #
