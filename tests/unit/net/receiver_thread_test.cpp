@@ -40,7 +40,16 @@ class ReceiverThreadTest : public ::testing::Test {
     // without a network card would list 127.0.0.1, from which the tests send),
     // and starts the thread.
     void Start(std::initializer_list<uint32_t> ownAddresses = {}) {
-        ASSERT_EQ(InitNetwork(), 1);
+        // The port was free when it was picked; another program may have taken it
+        // since, so a port found taken is picked again.
+        for (int attempt = 1; InitNetwork() != 1; ++attempt) {
+            ASSERT_LT(attempt, 5) << "no free port: " << ::testing::PrintToString(Boxes.Errors);
+            ASSERT_EQ(Boxes.Errors.back(), "bind() error: 10048");
+            Boxes.Errors.clear();
+            closesocket(State.Socket);
+            State.Socket = 0;
+            State.Port = FreeUdpPort();
+        }
         State.LocalAddressList->Clear();
         for (const uint32_t a : ownAddresses) {
             State.LocalAddressList->Append(std::make_unique<uint32_t>(a));
