@@ -364,16 +364,20 @@ input_text() { ask "$1" input; }
 # window_list NAME: the copy's windows on screen: role, title, label texts.
 window_list() { ask "$1" windows; }
 
+# copy_still_running NAME: false, with what the copy wrote, once it has ended.
+copy_still_running() {
+    copy_alive "$1" && return 0
+    echo "copy $1 ended early:" >&2
+    cat "${COPY_DIR[$1]}/stderr" >&2
+    return 1
+}
+
 # wait_shown NAME: until the copy's main window is on the accessibility bus and
 # showing; for a session without a keyboard, where wait_ready cannot be used.
 wait_shown() {
     local name=$1 deadline=$((SECONDS + 40))
     while ((SECONDS < deadline)); do
-        if ! copy_alive "$name"; then
-            echo "copy $name ended early:" >&2
-            cat "${COPY_DIR[$name]}/stderr" >&2
-            return 1
-        fi
+        copy_still_running "$name" || return 1
         [[ -n $(window_list "$name" 2>/dev/null) ]] && ask "$name" box Users >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -411,11 +415,7 @@ udp_send() { ip netns exec "$(node_ns "$1")" /usr/bin/python3 "$E2E_DIR/udp_peer
 wait_ready() {
     local name=$1 deadline=$((SECONDS + 40))
     while ((SECONDS < deadline)); do
-        if ! copy_alive "$name"; then
-            echo "copy $name ended early:" >&2
-            cat "${COPY_DIR[$name]}/stderr" >&2
-            return 1
-        fi
+        copy_still_running "$name" || return 1
         if [[ $(ask "$name" focus 2>/dev/null) == Message ]]; then
             return 0
         fi

@@ -463,14 +463,7 @@ class DesktopTest : public QObject {
 int main(int argc, char** argv) {
     // An X server, a window manager and a panel of the test's own, whatever display
     // the caller has; no session bus, so that nothing is started on one's behalf.
-    if (!StartXServer(gServer)) {
-        std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
-        return 1;
-    }
-    if (!StartWindowManager(gWindowManager)) {
-        std::fprintf(stderr, "cannot start openbox (packages openbox, x11-utils)\n");
-        return 1;
-    }
+    if (!StartDesktop(gServer, gWindowManager)) return 1;
     if (!gPanel.Start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
                        "--height", "32", "--transparent", "false"})) {
         std::fprintf(stderr, "cannot start trayer (package trayer)\n");

@@ -117,14 +117,7 @@ class ErrorBoxDesktopTest : public QObject {
 int main(int argc, char** argv) {
     // An X server and a window manager of the test's own, whatever display the
     // caller has; no session bus, so that nothing is started on one's behalf.
-    if (!StartXServer(gServer)) {
-        std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
-        return 1;
-    }
-    if (!StartWindowManager(gWindowManager)) {
-        std::fprintf(stderr, "cannot start openbox (packages openbox, x11-utils)\n");
-        return 1;
-    }
+    if (!StartDesktop(gServer, gWindowManager)) return 1;
     if (FindProgram("xdotool").empty()) {
         std::fprintf(stderr, "cannot find xdotool (package xdotool)\n");
         return 1;

@@ -131,3 +131,17 @@ inline bool StartWindowManager(Child& windowManager) {
     }
     return false;
 }
+
+// An X server and a window manager of the test's own, whatever display the caller
+// has; says on stderr what could not be started.
+inline bool StartDesktop(Child& server, Child& windowManager) {
+    if (!StartXServer(server)) {
+        std::fprintf(stderr, "cannot start Xvfb (package xvfb)\n");
+        return false;
+    }
+    if (!StartWindowManager(windowManager)) {
+        std::fprintf(stderr, "cannot start openbox (packages openbox, x11-utils)\n");
+        return false;
+    }
+    return true;
+}
